@@ -1,0 +1,3 @@
+#include "app/quillmoor_main.h"
+
+int main() { return QuillmoorMain(); }

@@ -1,0 +1,22 @@
+// Time: the millisecond clocks and sleeping.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+// Milliseconds, 31-bit (the top bit of the 32-bit count cleared), monotonic, wrapping.
+// Take differences wrap-safely: DiffMs(later, earlier).
+int NowMs();
+// The 32-bit multimedia count, monotonic, wrapping at 2^32.
+std::uint32_t TimerMs();
+// later - earlier on the 31-bit clock, wrap-safe (result in -2^30 .. 2^30).
+int DiffMs(int later, int earlier);
+// Sleeps the given number of milliseconds (nothing for 0 or less). Also lets the
+// silent mixer catch up with the clock.
+void SleepMs(int ms);
+// Timer resolution requests; kept for symmetry with the clock's users, no effect here.
+void BeginTimerPeriod(int ms);
+void EndTimerPeriod(int ms);
+
+}  // namespace kit

@@ -1,0 +1,62 @@
+// Drawing on the current draw target: colours, shapes, blend modes, brightness, clip.
+//
+// Pixels are 32-bit ARGB. Boxes cover x1 <= x < x2, y1 <= y < y2; outlines are the
+// one-pixel border of the same area; a line from (x1, y) to (x2, y) leaves out its end.
+// Blend kNone writes the source; kAlpha p: dst + (src - dst) * p / 255; kAdditive p:
+// min(255, dst + src * p / 255). The draw brightness scales the source colour.
+// Drawing onto an off-screen surface writes opaque pixels where shapes land.
+#pragma once
+
+#include <cstdint>
+
+namespace kit {
+
+using Colour = std::uint32_t;  // 0x00RRGGBB
+
+Colour MakeColour(int r, int g, int b);
+
+struct ChannelFormat {
+  std::uint32_t mask;
+  int position;
+  int width;
+};
+struct ColourFormat {
+  int bitsPerPixel;
+  ChannelFormat red, green, blue;
+};
+// Red 0xFF0000/16/8, green 0xFF00/8/8, blue 0xFF/0/8 in the 32-bit mode.
+ColourFormat GetDisplayColourFormat();
+// Colour depth of images created from now on; recorded, 32 is what the kit uses.
+void SetImageColourDepth(int bits);
+
+enum class BlendMode { kNone, kAlpha, kAdditive };
+void SetBlendMode(BlendMode mode, int param);
+void GetBlendMode(BlendMode* mode, int* param);
+
+// Scales the source colour of everything drawn afterwards (255, 255, 255 = unchanged).
+void SetDrawBrightness(int r, int g, int b);
+
+// Restricts drawing to x1 <= x < x2, y1 <= y < y2 of the draw target (clamped to it).
+void SetClipArea(int x1, int y1, int x2, int y2);
+// The clip area of the whole draw target.
+void ResetClipArea();
+
+// Draw target: the back buffer or an off-screen surface (kit/image.h). Changing it
+// resets the clip area to the whole of the new target.
+void SetDrawTargetToBackBuffer();
+void SetDrawTarget(int surfaceHandle);
+// The surface handle, or -1 for the back buffer.
+int GetDrawTarget();
+
+void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
+void DrawLine(int x1, int y1, int x2, int y2, Colour colour, int thickness = 1);
+void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled);
+// Quadrangle through the four points in order.
+void DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
+                    Colour colour, bool filled);
+void DrawPixel(int x, int y, Colour colour);
+
+// Reads a pixel of the draw target (0x00RRGGBB; alpha left out), 0 outside.
+Colour ReadPixel(int x, int y);
+
+}  // namespace kit

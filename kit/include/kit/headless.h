@@ -1,0 +1,129 @@
+// The headless backend: the test and benchmark harness.
+//
+// While a Harness exists, kit::Start() uses it instead of SDL: no window and no audio
+// device, a virtual millisecond clock that only sleeping and presenting move (a present
+// advances it by one 60 Hz refresh), scripted input and message-box answers, every
+// presented frame available as pixels, and a log of every sound action.
+//
+//   kit::headless::Harness h;
+//   h.AnswerMessageBoxes({kit::kAnswerNo});
+//   h.AtFrame(3, [](auto& in) { in.MouseMove(320, 250); });
+//   int rc = QuillmoorMain();
+//   EXPECT_EQ(h.Frame(5).Pixel(300, 250), ...);
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kit::headless {
+
+// One presented picture: 640x480 ARGB pixels.
+struct Frame {
+  int index = 0;             // 0 for the first present
+  std::uint32_t timeMs = 0;  // clock (32-bit count) when it was presented
+  std::vector<std::uint32_t> pixels;
+  std::uint32_t Pixel(int x, int y) const;  // 0x00RRGGBB
+  int Red(int x, int y) const { return (Pixel(x, y) >> 16) & 0xFF; }
+  int Green(int x, int y) const { return (Pixel(x, y) >> 8) & 0xFF; }
+  int Blue(int x, int y) const { return Pixel(x, y) & 0xFF; }
+  bool SavePng(const std::string& path) const;
+};
+
+enum class SoundAction { kLoad, kLoadFailed, kPlay, kStop, kRelease, kFinished };
+
+struct SoundEvent {
+  std::uint32_t timeMs;  // 32-bit clock count
+  SoundAction action;
+  int handle;
+  std::string path;      // as given by the program (CP932 bytes)
+  int mode = 0;          // for kPlay: 0 background, 1 loop, 2 to end
+  bool fromTop = true;   // for kPlay
+  std::string Describe() const;
+};
+
+// What a script step can do to the input.
+class Input {
+ public:
+  virtual ~Input() = default;
+  virtual void KeyDown(int scanCode) = 0;
+  virtual void KeyUp(int scanCode) = 0;
+  virtual void MouseMove(int x, int y) = 0;
+  virtual void MouseDown(int buttonMask) = 0;
+  virtual void MouseUp(int buttonMask) = 0;
+  virtual void Wheel(int notches) = 0;  // whole notches, positive away from the user
+  virtual void TypeText(const std::string& utf8) = 0;
+  virtual void CloseWindow() = 0;
+};
+
+using Step = std::function<void(Input&)>;
+
+class Harness {
+ public:
+  Harness();
+  ~Harness();
+  Harness(const Harness&) = delete;
+  Harness& operator=(const Harness&) = delete;
+
+  // The 32-bit clock count at start (the 31-bit clock is this with the top bit cleared).
+  void SetClock(std::uint32_t ms);
+  std::uint32_t Clock() const;
+
+  // Script: run a step just before the given present is made (frame index as counted
+  // by presents, 0 = before the first), or once the clock reaches a time.
+  void AtFrame(int presentIndex, Step step);
+  void AtTime(std::uint32_t clockMs, Step step);
+  // Runs a step now (for tests that drive the kit directly).
+  void Now(Step step);
+
+  // Answers given to the system message boxes in order; when the list is used up,
+  // a box is answered with its default (Yes for yes/no, OK for OK).
+  void AnswerMessageBoxes(std::vector<int> answers);
+  struct MessageBoxRecord {
+    std::string text, caption;  // CP932 bytes
+    bool yesNo;
+    int answer;
+  };
+  const std::vector<MessageBoxRecord>& MessageBoxes() const;
+
+  // Frames: every present is counted; pixels are kept for all frames unless
+  // KeepFrames(false); the last one is always kept.
+  void KeepFrames(bool keep);
+  int PresentCount() const;
+  const Frame& LastFrame() const;
+  // The frame with the given index; fails the test (throws std::out_of_range) if it
+  // was not kept.
+  const Frame& GetFrame(int index) const;
+  bool HasFrame(int index) const;
+  // Called on every present with the frame just made.
+  void OnPresent(std::function<void(const Frame&)> callback);
+  // Stops the run after this many presents by closing the window (a safety net for
+  // tests; default 100000).
+  void SetPresentLimit(int presents);
+
+  const std::vector<SoundEvent>& SoundLog() const;
+  // Events of one action whose path ends with the given suffix.
+  std::vector<SoundEvent> SoundEvents(SoundAction action, const std::string& pathSuffix) const;
+
+  // The cursor position the program last saw or set, and whether it is visible.
+  int MouseX() const;
+  int MouseY() const;
+  bool CursorVisible() const;
+  bool Windowed() const;
+  std::string WindowTitle() const;  // CP932 bytes
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// The harness in force, or nullptr.
+Harness* Current();
+
+}  // namespace kit::headless

@@ -1,0 +1,37 @@
+// Images and off-screen surfaces.
+#pragma once
+
+namespace kit {
+
+// Loads a PNG or BMP file (CP932 path). -1 when missing, a folder, empty or corrupt.
+int LoadImage(const char* path);
+// A blank opaque black image, to capture into.
+int MakeBlankImage(int width, int height);
+// An off-screen surface that can be a draw target. With an alpha channel a new
+// surface is fully transparent; without, it is opaque black.
+int MakeSurface(int width, int height, bool withAlpha);
+// Releases an image or surface. Releasing the current draw target makes the back
+// buffer the draw target again.
+void DeleteImage(int handle);
+bool GetImageSize(int handle, int* width, int* height);
+
+// Draws at (x, y). With transparency the per-pixel alpha weighs the image.
+void DrawImage(int x, int y, int handle, bool transparent);
+// Stretched into x1 <= x < x2, y1 <= y < y2 (nearest pixel).
+void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent);
+
+// Copies the rectangle (x1, y1)-(x2, y2) of the draw target into the image, which must
+// be exactly that size; the copy is opaque. Returns 0, or -1 when the sizes differ.
+int CaptureDrawTarget(int x1, int y1, int x2, int y2, int handle);
+
+// Gaussian blur in place: kernelWidth 8, 16 or 32 (others are taken as 8), param in
+// hundredths: 100 is one standard unit, 0 or less leaves the image as it is.
+void GaussianBlur(int handle, int kernelWidth, int param);
+// Screen blend of src over dst at ratio 0..255: each colour channel of dst becomes
+// a + b - a*b/255 (mixed with its old value by ratio); dst keeps its own alpha.
+void ScreenBlend(int srcHandle, int dstHandle, int ratio);
+
+// Writes a PNG of the back buffer (or an image). Returns 0 on success.
+int SaveImagePng(int handle, const char* utf8Path);
+
+}  // namespace kit

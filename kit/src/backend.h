@@ -1,0 +1,57 @@
+// Inside the kit: what a backend (SDL or headless) provides.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "canvas.h"
+#include "kit/window.h"
+
+namespace kit::detail {
+
+struct WindowConfig {
+  std::string titleUtf8;
+  bool windowed = true;
+  bool keepRunningWhileInactive = false;
+  bool hasIcon = false;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // Opens window, input and (if there is one) the audio device. 0 or -1.
+  virtual int Open(const WindowConfig& config) = 0;
+  virtual void Close() = 0;
+  // Shows the back buffer. 0, nonzero on error.
+  virtual int Present(const Surface& backBuffer) = 0;
+  // Takes pending window events into the input state (detail::InputState). Returns
+  // false once the window was closed.
+  virtual bool PumpEvents() = 0;
+  virtual std::uint32_t Ticks() = 0;  // 32-bit millisecond count
+  virtual void Sleep(int ms) = 0;
+  virtual int MessageBox(const std::string& textUtf8, const std::string& captionUtf8,
+                         const std::string& textCp932, const std::string& captionCp932,
+                         MessageBoxButtons buttons, MessageBoxIcon icon) = 0;
+  virtual int SetWindowed(bool windowed) = 0;
+  virtual void SetCursorVisible(bool visible) = 0;
+  virtual void WarpMouse(int x, int y) = 0;
+  // Whether an audio device plays the mixer's output. Without one the mixer is
+  // advanced silently from the clock.
+  virtual bool HasAudioDevice() = 0;
+  virtual void LockAudio() {}
+  virtual void UnlockAudio() {}
+};
+
+// The backend for the next Start(): the headless one while a Harness exists, else SDL.
+Backend& ActiveBackend();
+Backend* MakeSdlBackend();
+
+// The window icon compiled into the binary (kit/src/window_icon_data.cpp, made by
+// assets/icon/): square ARGB images.
+struct IconImage {
+  int size;
+  const std::uint32_t* argb;
+};
+extern const IconImage kWindowIcons[3];
+
+}  // namespace kit::detail

@@ -1,0 +1,216 @@
+// The back buffer, the draw target, blended pixel writes, boxes and the draw state.
+#include "canvas.h"
+
+#include <algorithm>
+#include <map>
+
+#include "kit/draw.h"
+#include "kit/window.h"
+
+namespace kit::detail {
+namespace {
+
+struct Canvas {
+  Surface backBuffer{kScreenWidth, kScreenHeight, false, 0xFF000000u};
+  DrawState state;
+  std::map<int, Surface> images;
+  int nextHandle = 1;
+};
+
+Canvas& TheCanvas() {
+  static Canvas canvas;
+  return canvas;
+}
+
+inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+}  // namespace
+
+Surface::Surface(int w, int h, bool alpha, std::uint32_t fill)
+    : width(w), height(h), hasAlpha(alpha),
+      pixels(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0), fill) {}
+
+DrawState& State() { return TheCanvas().state; }
+Surface& BackBuffer() { return TheCanvas().backBuffer; }
+
+Surface& Target() {
+  Canvas& c = TheCanvas();
+  if (c.state.target >= 0) {
+    auto it = c.images.find(c.state.target);
+    if (it != c.images.end()) return it->second;
+  }
+  return c.backBuffer;
+}
+
+bool TargetIsBackBuffer() { return &Target() == &BackBuffer(); }
+
+void BlendPixel(int x, int y, std::uint32_t rgb, int weight) {
+  const DrawState& s = State();
+  if (x < s.clip.x1 || x >= s.clip.x2 || y < s.clip.y1 || y >= s.clip.y2) return;
+  Surface& t = Target();
+  if (x < 0 || y < 0 || x >= t.width || y >= t.height || weight <= 0) return;
+  std::uint32_t& d = t.At(x, y);
+  int sr = (rgb >> 16) & 0xFF, sg = (rgb >> 8) & 0xFF, sb = rgb & 0xFF;
+  if (s.brightR != 255 || s.brightG != 255 || s.brightB != 255) {
+    sr = sr * s.brightR / 255;
+    sg = sg * s.brightG / 255;
+    sb = sb * s.brightB / 255;
+  }
+  int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+  int da = (d >> 24) & 0xFF;
+  int p = s.blend == BlendMode::kNone ? 255 : Clamp255(s.blendParam);
+  if (weight < 255) p = p * weight / 255;
+  int r, g, b;
+  if (s.blend == BlendMode::kAdditive) {
+    r = std::min(255, dr + sr * p / 255);
+    g = std::min(255, dg + sg * p / 255);
+    b = std::min(255, db + sb * p / 255);
+  } else if (p >= 255) {
+    r = sr, g = sg, b = sb;
+  } else {
+    r = dr + (sr - dr) * p / 255;
+    g = dg + (sg - dg) * p / 255;
+    b = db + (sb - db) * p / 255;
+  }
+  // On a surface with alpha, shapes and text make the pixels they land on opaque.
+  int a = t.hasAlpha ? std::max(da, weight) : 255;
+  d = (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(r) << 16) |
+      (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+}
+
+void FillSpan(int x1, int x2, int y, std::uint32_t rgb) {
+  const DrawState& s = State();
+  if (y < s.clip.y1 || y >= s.clip.y2) return;
+  Surface& t = Target();
+  if (y < 0 || y >= t.height) return;
+  x1 = std::max({x1, s.clip.x1, 0});
+  x2 = std::min({x2, s.clip.x2, t.width});
+  if (x1 >= x2) return;
+  const bool plain = s.blend == BlendMode::kNone || (s.blend == BlendMode::kAlpha && s.blendParam >= 255);
+  if (plain && s.brightR == 255 && s.brightG == 255 && s.brightB == 255) {
+    std::fill(&t.At(x1, y), &t.At(x1, y) + (x2 - x1), 0xFF000000u | (rgb & 0xFFFFFFu));
+    return;
+  }
+  for (int x = x1; x < x2; ++x) BlendPixel(x, y, rgb, 255);
+}
+
+int AddImage(Surface surface) {
+  Canvas& c = TheCanvas();
+  int h = c.nextHandle++;
+  if (c.nextHandle <= 0) c.nextHandle = 1;
+  c.images.emplace(h, std::move(surface));
+  return h;
+}
+
+Surface* FindImage(int handle) {
+  Canvas& c = TheCanvas();
+  auto it = c.images.find(handle);
+  return it == c.images.end() ? nullptr : &it->second;
+}
+
+bool EraseImage(int handle) {
+  Canvas& c = TheCanvas();
+  bool erased = c.images.erase(handle) > 0;
+  if (erased && c.state.target == handle) {
+    c.state.target = -1;
+    c.state.clip = {0, 0, kScreenWidth, kScreenHeight};
+  }
+  return erased;
+}
+
+void ReleaseAllImages() {
+  Canvas& c = TheCanvas();
+  c.images.clear();
+  c.state.target = -1;
+  c.state.clip = {0, 0, kScreenWidth, kScreenHeight};
+}
+
+void ResetDrawState() {
+  Canvas& c = TheCanvas();
+  c.state = DrawState{};
+}
+
+}  // namespace kit::detail
+
+namespace kit {
+
+using detail::State;
+
+Colour MakeColour(int r, int g, int b) {
+  auto c = [](int v) { return static_cast<std::uint32_t>(v < 0 ? 0 : (v > 255 ? 255 : v)); };
+  return (c(r) << 16) | (c(g) << 8) | c(b);
+}
+
+ColourFormat GetDisplayColourFormat() {
+  return ColourFormat{32, {0xFF0000u, 16, 8}, {0xFF00u, 8, 8}, {0xFFu, 0, 8}};
+}
+
+void SetImageColourDepth(int) {}
+
+void SetBlendMode(BlendMode mode, int param) {
+  State().blend = mode;
+  State().blendParam = param < 0 ? 0 : (param > 255 ? 255 : param);
+}
+
+void GetBlendMode(BlendMode* mode, int* param) {
+  if (mode) *mode = State().blend;
+  if (param) *param = State().blendParam;
+}
+
+void SetDrawBrightness(int r, int g, int b) {
+  auto c = [](int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); };
+  State().brightR = c(r);
+  State().brightG = c(g);
+  State().brightB = c(b);
+}
+
+void SetClipArea(int x1, int y1, int x2, int y2) {
+  const detail::Surface& t = detail::Target();
+  State().clip = {std::clamp(x1, 0, t.width), std::clamp(y1, 0, t.height),
+                  std::clamp(x2, 0, t.width), std::clamp(y2, 0, t.height)};
+}
+
+void ResetClipArea() {
+  const detail::Surface& t = detail::Target();
+  State().clip = {0, 0, t.width, t.height};
+}
+
+void SetDrawTargetToBackBuffer() {
+  State().target = -1;
+  ResetClipArea();
+}
+
+void SetDrawTarget(int surfaceHandle) {
+  if (surfaceHandle < 0 || detail::FindImage(surfaceHandle) == nullptr) {
+    if (surfaceHandle < 0) SetDrawTargetToBackBuffer();
+    return;
+  }
+  State().target = surfaceHandle;
+  ResetClipArea();
+}
+
+int GetDrawTarget() { return detail::TargetIsBackBuffer() ? -1 : State().target; }
+
+void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
+  if (x1 >= x2 || y1 >= y2) return;
+  if (filled) {
+    for (int y = y1; y < y2; ++y) detail::FillSpan(x1, x2, y, colour);
+    return;
+  }
+  detail::FillSpan(x1, x2, y1, colour);
+  if (y2 - 1 > y1) detail::FillSpan(x1, x2, y2 - 1, colour);
+  for (int y = y1 + 1; y < y2 - 1; ++y) {
+    detail::BlendPixel(x1, y, colour, 255);
+    if (x2 - 1 > x1) detail::BlendPixel(x2 - 1, y, colour, 255);
+  }
+}
+
+void DrawPixel(int x, int y, Colour colour) { detail::BlendPixel(x, y, colour, 255); }
+
+Colour ReadPixel(int x, int y) {
+  const detail::Surface& t = detail::Target();
+  if (x < 0 || y < 0 || x >= t.width || y >= t.height) return 0;
+  return t.At(x, y) & 0xFFFFFFu;
+}
+
+}  // namespace kit

@@ -1,0 +1,33 @@
+// Inside the kit: input as the backends report it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace kit::detail {
+
+struct InputState {
+  std::array<std::uint8_t, 256> keys{};
+  int mouseButtons = 0;
+  int mouseX = 0, mouseY = 0;
+  int wheelEighths = 0;  // wheel in 1/8 notches, so remainders survive a reading
+};
+
+InputState& Input();
+
+// Events the backends feed in; key presses also go to the active text-entry field.
+void OnKeyDown(int scanCode, bool repeat);
+void OnKeyUp(int scanCode);
+void OnTextTyped(const std::string& utf8);
+void ResetInput();
+
+// Text-entry field hooks (text_field.cpp).
+void TextFieldKey(int scanCode);
+void TextFieldTyped(const std::string& cp932);
+void ReleaseAllTextFields();
+
+// Text hooks (text.cpp).
+void ReleaseAllFonts();
+
+}  // namespace kit::detail

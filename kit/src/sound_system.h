@@ -1,0 +1,38 @@
+// Inside the kit: the mixer's hooks for the life cycle and the backends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kit/headless.h"
+
+namespace kit::detail {
+
+inline constexpr int kMixRate = 44100;  // stereo, signed 16-bit
+
+// Starts the mixer. With a device, the backend's audio thread calls MixAudio; without
+// one, AdvanceSilentMixer is called whenever the clock may have moved.
+void StartSoundSystem(bool withDevice, std::uint32_t nowMs);
+// Stops every voice and releases every sound handle.
+void ShutdownSoundSystem();
+// Fills `frames` stereo frames (interleaved int16) and advances the voices. Called on
+// the audio thread, under the backend's audio lock.
+void MixAudio(std::int16_t* out, int frames);
+// Advances the voices to the given clock reading with no output.
+void AdvanceSilentMixer(std::uint32_t nowMs);
+
+// A whole file decoded to 16-bit PCM at kMixRate, stereo interleaved. ok is false when
+// the file is missing, a folder, empty or undecodable (a truncated file decodes partly).
+struct DecodedSound {
+  bool ok = false;
+  std::vector<std::int16_t> samples;  // interleaved L, R
+  int Frames() const { return static_cast<int>(samples.size() / 2); }
+};
+DecodedSound DecodeSoundFile(const std::string& utf8Path);
+
+// The log of sound actions, kept while a headless harness asks for it.
+void EnableSoundLog(bool on);
+std::vector<kit::headless::SoundEvent>& SoundLog();
+
+}  // namespace kit::detail

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building, running and testing Quillmoor need.
+# Run as root on Debian 12. Quick when everything is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config clang-format
+  libsdl2-dev libfreetype-dev libfontconfig-dev libmpg123-dev libstb-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # data pack tools and sources
+  lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
+  # desktop tests
+  xvfb xdotool x11-utils imagemagick openbox
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
