@@ -1,3 +1,8 @@
+#include "app/program_records.h"
 #include "app/quillmoor_main.h"
 
-int main() { return QuillmoorMain(); }
+int main() {
+  const int rc = QuillmoorMain();
+  ReleaseProgramWideRecords();
+  return rc;
+}

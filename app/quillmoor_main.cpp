@@ -1,3 +1,91 @@
 #include "app/quillmoor_main.h"
 
-int QuillmoorMain() { return 0; }
+#include "app/key_hold_frames.h"
+#include "app/scene_mgr.h"
+#include "kit/kit.h"
+
+namespace {
+
+constexpr int kIconResource = 103;
+constexpr int kFramesPerGroup = 30;
+// A frame's wait never exceeds one frame, whatever the clock did.
+constexpr int kMaxWaitMs = (1000 + kFramesPerGroup - 1) / kFramesPerGroup;
+
+void RegisterFonts() {
+  if (kit::RegisterPrivateFont("font/bokutachi.otf") > 0) {
+    kit::SetFontFace("ぼくたちのゴシック", 0);
+    kit::SetFontType(kit::FontType::kAntiAliased);
+    kit::SetFontThickness(4);
+  } else {
+    kit::ShowMessageBox("フォント読込失敗", "", kit::MessageBoxButtons::kOk,
+                        kit::MessageBoxIcon::kNone);
+  }
+  if (kit::RegisterPrivateFont("font/7barP.ttf") <= 0) {
+    kit::ShowMessageBox("タイマーフォント読込失敗", "", kit::MessageBoxButtons::kOk,
+                        kit::MessageBoxIcon::kNone);
+  }
+}
+
+// Runs frames at 30 per second until the window closes, the kit fails, or a scene asks
+// the program to end.
+void RunFrameLoop(SceneMgr& manager) {
+  int frameInGroup = 0;
+  int groupStartMs = 0;
+  for (;;) {
+    if (frameInGroup == 0 || frameInGroup == kFramesPerGroup) {
+      frameInGroup = 0;
+      groupStartMs = kit::NowMs();
+    }
+    ++frameInGroup;
+    RefreshKeyHoldFrames();
+    manager.Update();
+    if (kit::ClearDrawTarget() != 0) return;
+    manager.Draw();
+    if (kit::Present() != 0) return;
+
+    // The target is measured from the group's start, so rounding and oversleeping do
+    // not add up; the difference is taken wrap-safely on the 31-bit clock.
+    const int elapsedTarget = frameInGroup * 1000 / kFramesPerGroup;
+    const int wait = elapsedTarget - kit::DiffMs(kit::NowMs(), groupStartMs);
+    if (wait > 0) kit::SleepMs(wait < kMaxWaitMs ? wait : kMaxWaitMs);
+
+    if (manager.quitRequested != 0) {
+      manager.Finalize();
+      delete manager.currentScene;
+      manager.currentScene = nullptr;
+      return;
+    }
+    if (kit::ProcessMessages() != 0) return;
+  }
+}
+
+}  // namespace
+
+int QuillmoorMain() {
+  kit::SetWindowIconResource(kIconResource);
+  kit::SetWindowTitle("Quillmoor");
+  kit::SetKeepRunningWhileInactive(true);
+  kit::SetScreenMode(640, 480, 32, 60);
+  const bool fullScreen =
+      kit::ShowMessageBox("フルスクリーンモードで起動しますか？", "Quillmoor",
+                          kit::MessageBoxButtons::kYesNo,
+                          kit::MessageBoxIcon::kQuestion) == kit::kAnswerYes;
+  kit::SetWindowed(!fullScreen);
+  if (kit::Start() == -1) return -1;
+  // Full screen hides the cursor by default, and the program is worked with the mouse.
+  if (fullScreen) kit::SetMouseCursorVisible(true);
+  kit::SetDrawTargetToBackBuffer();
+  kit::SetImageColourDepth(kit::GetDisplayColourFormat().bitsPerPixel);
+  RegisterFonts();
+
+  {
+    SceneMgr manager;
+    manager.Initialize();
+    kit::PlaySoundFile("sound/system/start.mp3", kit::PlayMode::kBackground);
+    kit::SleepMs(100);
+    RefreshKeyHoldFrames();
+    if (kit::ProcessMessages() == 0) RunFrameLoop(manager);
+  }
+  kit::Shutdown();
+  return 0;
+}

@@ -73,12 +73,16 @@ class Harness {
   void SetClock(std::uint32_t ms);
   std::uint32_t Clock() const;
 
-  // Script: run a step just before the given present is made (frame index as counted
-  // by presents, 0 = before the first), or once the clock reaches a time.
-  void AtFrame(int presentIndex, Step step);
+  // Script. Steps are delivered like window events: at the first message processing
+  // once `presents` frames have been presented (0: the first processing of all), or
+  // once the clock has reached a time. Steps due together run in the order given.
+  void AtFrame(int presents, Step step);
   void AtTime(std::uint32_t clockMs, Step step);
   // Runs a step now (for tests that drive the kit directly).
   void Now(Step step);
+
+  // Makes kit::Start() fail, as with no display.
+  void FailStart(bool fail);
 
   // Answers given to the system message boxes in order; when the list is used up,
   // a box is answered with its default (Yes for yes/no, OK for OK).
@@ -114,7 +118,7 @@ class Harness {
   int MouseY() const;
   bool CursorVisible() const;
   bool Windowed() const;
-  std::string WindowTitle() const;  // CP932 bytes
+  std::string WindowTitle() const;  // UTF-8, as given to the window system
 
   struct Impl;
   Impl& impl() { return *impl_; }

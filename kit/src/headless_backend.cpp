@@ -1,0 +1,196 @@
+// The headless backend and its test harness: virtual clock, scripted input, captured
+// frames, message-box answers and the sound log.
+#include "kit/headless.h"
+
+#include <stdexcept>
+
+#include "backend.h"
+#include "input_state.h"
+#include "kit/window.h"
+#include "sound_system.h"
+
+namespace kit::headless {
+namespace {
+Harness* g_current = nullptr;
+}
+
+Harness* Current() { return g_current; }
+
+std::uint32_t Frame::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight || pixels.empty()) return 0;
+  return pixels[static_cast<std::size_t>(y) * kScreenWidth + x] & 0xFFFFFFu;
+}
+
+bool Frame::SavePng(const std::string& path) const {
+  detail::Surface s;
+  s.width = kScreenWidth;
+  s.height = kScreenHeight;
+  s.pixels = pixels;
+  return detail::WritePngFile(path, s);
+}
+
+struct Harness::Impl final : public detail::Backend, public Input {
+  std::uint32_t clock = 0x00100000u;
+  std::multimap<int, Step> frameSteps;
+  std::multimap<std::uint32_t, Step> timeSteps;
+  std::deque<int> answers;
+  std::vector<MessageBoxRecord> boxes;
+  std::map<int, Frame> frames;
+  Frame last;
+  bool keepFrames = true;
+  int presents = 0;
+  int presentLimit = 100000;
+  std::vector<std::function<void(const Frame&)>> presentCallbacks;
+  bool closed = false;
+  bool failStart = false;
+  bool windowed = true;
+  bool cursorVisible = true;
+  std::string title;
+
+  // --- Backend ---
+  int Open(const detail::WindowConfig& config) override {
+    if (failStart) return -1;
+    closed = false;
+    windowed = config.windowed;
+    title = config.titleUtf8;
+    return 0;
+  }
+  void Close() override {}
+  int Present(const detail::Surface& backBuffer) override {
+    Frame f;
+    f.index = presents;
+    f.timeMs = clock;
+    f.pixels = backBuffer.pixels;
+    // One 60 Hz refresh: 16 or 17 ms so that 60 presents take 1000 ms.
+    clock += static_cast<std::uint32_t>((presents + 1) * 1000 / 60 - presents * 1000 / 60);
+    ++presents;
+    for (auto& cb : presentCallbacks) cb(f);
+    if (keepFrames) frames[f.index] = f;
+    last = std::move(f);
+    if (presents >= presentLimit) closed = true;
+    return 0;
+  }
+  bool PumpEvents() override {
+    RunDueSteps();
+    return !closed;
+  }
+  std::uint32_t Ticks() override { return clock; }
+  void Sleep(int ms) override {
+    if (ms > 0) clock += static_cast<std::uint32_t>(ms);
+  }
+  int MessageBox(const std::string&, const std::string&, const std::string& textCp932,
+                 const std::string& captionCp932, MessageBoxButtons buttons,
+                 MessageBoxIcon) override {
+    bool yesNo = buttons == MessageBoxButtons::kYesNo;
+    int answer = yesNo ? kAnswerYes : kAnswerOk;
+    if (!answers.empty()) {
+      answer = answers.front();
+      answers.pop_front();
+    }
+    boxes.push_back({textCp932, captionCp932, yesNo, answer});
+    return answer;
+  }
+  int SetWindowed(bool w) override {
+    windowed = w;
+    return 0;
+  }
+  void SetCursorVisible(bool visible) override { cursorVisible = visible; }
+  void WarpMouse(int, int) override {}
+  bool HasAudioDevice() override { return false; }
+
+  // --- Input ---
+  void KeyDown(int scanCode) override { detail::OnKeyDown(scanCode, false); }
+  void KeyUp(int scanCode) override { detail::OnKeyUp(scanCode); }
+  void MouseMove(int x, int y) override {
+    detail::Input().mouseX = x;
+    detail::Input().mouseY = y;
+  }
+  void MouseDown(int mask) override { detail::Input().mouseButtons |= mask; }
+  void MouseUp(int mask) override { detail::Input().mouseButtons &= ~mask; }
+  void Wheel(int notches) override { detail::Input().wheelEighths += notches * 8; }
+  void TypeText(const std::string& utf8) override { detail::OnTextTyped(utf8); }
+  void CloseWindow() override { closed = true; }
+
+  void RunDueSteps() {
+    while (!frameSteps.empty() && frameSteps.begin()->first <= presents) {
+      Step step = std::move(frameSteps.begin()->second);
+      frameSteps.erase(frameSteps.begin());
+      step(*this);
+    }
+    while (!timeSteps.empty() &&
+           static_cast<std::int32_t>(clock - timeSteps.begin()->first) >= 0) {
+      Step step = std::move(timeSteps.begin()->second);
+      timeSteps.erase(timeSteps.begin());
+      step(*this);
+    }
+  }
+};
+
+Harness::Harness() : impl_(std::make_unique<Impl>()) {
+  g_current = this;
+  detail::ResetInput();
+  detail::SoundLog().clear();
+  detail::EnableSoundLog(true);
+}
+
+Harness::~Harness() {
+  if (IsStarted()) Shutdown();
+  detail::EnableSoundLog(false);
+  detail::ResetInput();
+  g_current = nullptr;
+}
+
+void Harness::SetClock(std::uint32_t ms) { impl_->clock = ms; }
+std::uint32_t Harness::Clock() const { return impl_->clock; }
+void Harness::AtFrame(int presents, Step step) { impl_->frameSteps.emplace(presents, std::move(step)); }
+void Harness::AtTime(std::uint32_t clockMs, Step step) {
+  impl_->timeSteps.emplace(clockMs, std::move(step));
+}
+void Harness::Now(Step step) { step(*impl_); }
+void Harness::FailStart(bool fail) { impl_->failStart = fail; }
+void Harness::AnswerMessageBoxes(std::vector<int> answers) {
+  impl_->answers.assign(answers.begin(), answers.end());
+}
+const std::vector<Harness::MessageBoxRecord>& Harness::MessageBoxes() const { return impl_->boxes; }
+void Harness::KeepFrames(bool keep) { impl_->keepFrames = keep; }
+int Harness::PresentCount() const { return impl_->presents; }
+const Frame& Harness::LastFrame() const { return impl_->last; }
+const Frame& Harness::GetFrame(int index) const {
+  auto it = impl_->frames.find(index);
+  if (it == impl_->frames.end()) throw std::out_of_range("frame not kept");
+  return it->second;
+}
+bool Harness::HasFrame(int index) const { return impl_->frames.count(index) > 0; }
+void Harness::OnPresent(std::function<void(const Frame&)> callback) {
+  impl_->presentCallbacks.push_back(std::move(callback));
+}
+void Harness::SetPresentLimit(int presents) { impl_->presentLimit = presents; }
+const std::vector<SoundEvent>& Harness::SoundLog() const { return detail::SoundLog(); }
+std::vector<SoundEvent> Harness::SoundEvents(SoundAction action, const std::string& suffix) const {
+  std::vector<SoundEvent> out;
+  for (const SoundEvent& e : detail::SoundLog()) {
+    if (e.action != action) continue;
+    if (e.path.size() >= suffix.size() &&
+        e.path.compare(e.path.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      out.push_back(e);
+    }
+  }
+  return out;
+}
+int Harness::MouseX() const { return detail::Input().mouseX; }
+int Harness::MouseY() const { return detail::Input().mouseY; }
+bool Harness::CursorVisible() const { return impl_->cursorVisible; }
+bool Harness::Windowed() const { return impl_->windowed; }
+std::string Harness::WindowTitle() const { return impl_->title; }
+
+}  // namespace kit::headless
+
+namespace kit::detail {
+
+Backend& ActiveBackend() {
+  if (headless::g_current != nullptr) return headless::g_current->impl();
+  static Backend* sdl = MakeSdlBackend();
+  return *sdl;
+}
+
+}  // namespace kit::detail

@@ -1,0 +1,68 @@
+// Keyboard and mouse state as the backends report it.
+#include "kit/input.h"
+
+#include <cstring>
+
+#include "backend.h"
+#include "encoding.h"
+#include "input_state.h"
+
+namespace kit::detail {
+
+InputState& Input() {
+  static InputState state;
+  return state;
+}
+
+void OnKeyDown(int scanCode, bool repeat) {
+  if (scanCode <= 0 || scanCode > 255) return;
+  if (!repeat) Input().keys[scanCode] = 1;
+  TextFieldKey(scanCode);
+}
+
+void OnKeyUp(int scanCode) {
+  if (scanCode <= 0 || scanCode > 255) return;
+  Input().keys[scanCode] = 0;
+}
+
+void OnTextTyped(const std::string& utf8) {
+  std::string cp932 = Utf8ToCp932(utf8);
+  if (!cp932.empty()) TextFieldTyped(cp932);
+}
+
+void ResetInput() {
+  InputState& s = Input();
+  s.keys.fill(0);
+  s.mouseButtons = 0;
+  s.wheelEighths = 0;
+}
+
+}  // namespace kit::detail
+
+namespace kit {
+
+void GetKeyStates(std::uint8_t states[256]) {
+  std::memcpy(states, detail::Input().keys.data(), 256);
+}
+
+int GetMouseButtons() { return detail::Input().mouseButtons; }
+
+void GetMousePosition(int* x, int* y) {
+  if (x) *x = detail::Input().mouseX;
+  if (y) *y = detail::Input().mouseY;
+}
+
+void SetMousePosition(int x, int y) {
+  detail::Input().mouseX = x;
+  detail::Input().mouseY = y;
+  if (IsStarted()) detail::ActiveBackend().WarpMouse(x, y);
+}
+
+int TakeWheelNotches() {
+  int& eighths = detail::Input().wheelEighths;
+  int notches = eighths / 8;  // toward zero: the remainder keeps its sign
+  eighths -= notches * 8;
+  return notches;
+}
+
+}  // namespace kit

@@ -1,0 +1,145 @@
+// The kit's life cycle, the window and the screen.
+#include "kit/window.h"
+
+#include <algorithm>
+
+#include "backend.h"
+#include "canvas.h"
+#include "encoding.h"
+#include "input_state.h"
+#include "kit/clock.h"
+#include "kit/draw.h"
+#include "kit/text.h"
+#include "kit/text_field.h"
+#include "sound_system.h"
+
+namespace kit {
+namespace {
+
+struct KitState {
+  detail::WindowConfig config;
+  bool started = false;
+  bool quit = false;
+  bool cursorVisible = true;
+  bool cursorSetByProgram = false;
+};
+
+KitState& Kit() {
+  static KitState state;
+  return state;
+}
+
+// Without a sound card the voices still move on with the clock.
+void LetSilentMixerCatchUp() {
+  if (Kit().started && !detail::ActiveBackend().HasAudioDevice()) {
+    detail::AdvanceSilentMixer(TimerMs());
+  }
+}
+
+}  // namespace
+
+void SetWindowIconResource(int resourceId) { Kit().config.hasIcon = resourceId == 103; }
+
+void SetWindowTitle(const char* title) {
+  Kit().config.titleUtf8 = detail::Cp932ToUtf8(title ? title : "");
+}
+
+void SetKeepRunningWhileInactive(bool on) { Kit().config.keepRunningWhileInactive = on; }
+
+void SetScreenMode(int, int, int, int) {}
+
+void SetWindowed(bool windowed) {
+  if (!Kit().started) Kit().config.windowed = windowed;
+}
+
+int Start() {
+  KitState& k = Kit();
+  if (k.started) return 0;
+  detail::Backend& backend = detail::ActiveBackend();
+  detail::ResetDrawState();
+  std::fill(detail::BackBuffer().pixels.begin(), detail::BackBuffer().pixels.end(), 0xFF000000u);
+  ResetFontState();
+  detail::ResetInput();
+  if (backend.Open(k.config) != 0) return -1;
+  k.started = true;
+  k.quit = false;
+  k.cursorVisible = k.config.windowed;
+  backend.SetCursorVisible(k.cursorVisible);
+  detail::StartSoundSystem(backend.HasAudioDevice(), TimerMs());
+  return 0;
+}
+
+void Shutdown() {
+  KitState& k = Kit();
+  if (!k.started) return;
+  detail::ShutdownSoundSystem();
+  detail::ReleaseAllTextFields();
+  detail::ReleaseAllFonts();
+  detail::ReleaseAllImages();
+  detail::ActiveBackend().Close();
+  k.started = false;
+}
+
+bool IsStarted() { return Kit().started; }
+
+int ProcessMessages() {
+  KitState& k = Kit();
+  if (!k.started) return -1;
+  if (!detail::ActiveBackend().PumpEvents()) k.quit = true;
+  LetSilentMixerCatchUp();
+  return k.quit ? -1 : 0;
+}
+
+int ChangeWindowMode(bool windowed) {
+  KitState& k = Kit();
+  if (!k.started) {
+    k.config.windowed = windowed;
+    return 0;
+  }
+  if (k.config.windowed == windowed) return 0;
+  int rc = detail::ActiveBackend().SetWindowed(windowed);
+  k.config.windowed = windowed;
+  // Re-creating the display resets the default font and the draw target, and puts the
+  // cursor back to the mode's default.
+  ResetFontState();
+  SetDrawTargetToBackBuffer();
+  k.cursorVisible = windowed;
+  detail::ActiveBackend().SetCursorVisible(k.cursorVisible);
+  return rc;
+}
+
+bool IsWindowed() { return Kit().config.windowed; }
+
+void SetMouseCursorVisible(bool visible) {
+  Kit().cursorVisible = visible;
+  if (Kit().started) detail::ActiveBackend().SetCursorVisible(visible);
+}
+
+bool IsMouseCursorVisible() { return Kit().cursorVisible; }
+
+int ClearDrawTarget() {
+  detail::Surface& t = detail::Target();
+  std::fill(t.pixels.begin(), t.pixels.end(), t.hasAlpha ? 0x00000000u : 0xFF000000u);
+  return 0;
+}
+
+int Present() {
+  if (!Kit().started) return -1;
+  int rc = detail::ActiveBackend().Present(detail::BackBuffer());
+  LetSilentMixerCatchUp();
+  return rc;
+}
+
+void GetScreenSize(int* width, int* height) {
+  if (width) *width = kScreenWidth;
+  if (height) *height = kScreenHeight;
+}
+
+int ShowMessageBox(const char* text, const char* caption, MessageBoxButtons buttons,
+                   MessageBoxIcon icon) {
+  std::string t = text ? text : "", c = caption ? caption : "";
+  return detail::ActiveBackend().MessageBox(detail::Cp932ToUtf8(t), detail::Cp932ToUtf8(c), t, c,
+                                            buttons, icon);
+}
+
+}  // namespace kit
