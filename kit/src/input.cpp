@@ -34,6 +34,7 @@ void ResetInput() {
   InputState& s = Input();
   s.keys.fill(0);
   s.mouseButtons = 0;
+  s.mouseX = s.mouseY = 0;
   s.wheelEighths = 0;
 }
 

@@ -31,8 +31,17 @@ struct DecodedSound {
 };
 DecodedSound DecodeSoundFile(const std::string& utf8Path);
 
-// The log of sound actions, kept while a headless harness asks for it.
+// The log of sound actions, kept while a headless harness asks for it. Enabling does
+// not clear it (the harness clears it); disabling stops recording and keeps it.
 void EnableSoundLog(bool on);
 std::vector<kit::headless::SoundEvent>& SoundLog();
+
+// For tests: the frame positions of a handle's voices, oldest first (handle -1: the
+// voices of PlaySoundFile), where "continuing" would resume it (-1 for an invalid
+// handle), and how many handles and voices are alive.
+std::vector<std::int64_t> SoundVoicePositions(int handle);
+std::int64_t SoundResumePosition(int handle);
+int LoadedSoundCount();
+int PlayingVoiceCount();
 
 }  // namespace kit::detail

@@ -59,7 +59,7 @@ int Start() {
   detail::ResetDrawState();
   std::fill(detail::BackBuffer().pixels.begin(), detail::BackBuffer().pixels.end(), 0xFF000000u);
   ResetFontState();
-  detail::ResetInput();
+  // Input is not cleared: a key still held from the start-up question stays held.
   if (backend.Open(k.config) != 0) return -1;
   k.started = true;
   k.quit = false;
