@@ -105,8 +105,8 @@ struct Harness::Impl final : public detail::Backend, public Input {
     detail::Input().mouseX = x;
     detail::Input().mouseY = y;
   }
-  void MouseDown(int mask) override { detail::Input().mouseButtons |= mask; }
-  void MouseUp(int mask) override { detail::Input().mouseButtons &= ~mask; }
+  void MouseDown(int mask) override { detail::OnMouseDown(mask); }
+  void MouseUp(int mask) override { detail::OnMouseUp(mask); }
   void Wheel(int notches) override { detail::Input().wheelEighths += notches * 8; }
   void TypeText(const std::string& utf8) override { detail::OnTextTyped(utf8); }
   void CloseWindow() override { closed = true; }

@@ -30,10 +30,18 @@ void OnTextTyped(const std::string& utf8) {
   if (!cp932.empty()) TextFieldTyped(cp932);
 }
 
+void OnMouseDown(int mask) {
+  Input().mouseButtons |= mask;
+  Input().latchedButtons |= mask;
+}
+
+void OnMouseUp(int mask) { Input().mouseButtons &= ~mask; }
+
 void ResetInput() {
   InputState& s = Input();
   s.keys.fill(0);
   s.mouseButtons = 0;
+  s.latchedButtons = 0;
   s.mouseX = s.mouseY = 0;
   s.wheelEighths = 0;
 }
@@ -46,7 +54,12 @@ void GetKeyStates(std::uint8_t states[256]) {
   std::memcpy(states, detail::Input().keys.data(), 256);
 }
 
-int GetMouseButtons() { return detail::Input().mouseButtons; }
+int GetMouseButtons() {
+  detail::InputState& s = detail::Input();
+  const int buttons = s.mouseButtons | s.latchedButtons;
+  s.latchedButtons = 0;
+  return buttons;
+}
 
 void GetMousePosition(int* x, int* y) {
   if (x) *x = detail::Input().mouseX;

@@ -10,6 +10,8 @@ namespace kit::detail {
 struct InputState {
   std::array<std::uint8_t, 256> keys{};
   int mouseButtons = 0;
+  // Buttons pressed since the last reading: a tap shorter than a frame still counts.
+  int latchedButtons = 0;
   int mouseX = 0, mouseY = 0;
   int wheelEighths = 0;  // wheel in 1/8 notches, so remainders survive a reading
 };
@@ -20,6 +22,8 @@ InputState& Input();
 void OnKeyDown(int scanCode, bool repeat);
 void OnKeyUp(int scanCode);
 void OnTextTyped(const std::string& utf8);
+void OnMouseDown(int mask);
+void OnMouseUp(int mask);
 void ResetInput();
 
 // Text-entry field hooks (text_field.cpp).

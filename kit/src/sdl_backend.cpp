@@ -127,9 +127,9 @@ class SdlBackend final : public Backend {
                      : e.button.button == SDL_BUTTON_MIDDLE ? 4
                                                             : 8;
           if (e.type == SDL_MOUSEBUTTONDOWN) {
-            Input().mouseButtons |= mask;
+            OnMouseDown(mask);
           } else {
-            Input().mouseButtons &= ~mask;
+            OnMouseUp(mask);
           }
           Input().mouseX = e.button.x;
           Input().mouseY = e.button.y;

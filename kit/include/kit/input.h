@@ -63,7 +63,8 @@ void GetKeyStates(std::uint8_t states[256]);
 inline constexpr int kMouseLeft = 1;
 inline constexpr int kMouseRight = 2;
 inline constexpr int kMouseMiddle = 4;
-// Bit mask of the mouse buttons that are down.
+// Bit mask of the mouse buttons that are down, or were pressed since the last reading
+// (so a tap shorter than a frame, as touchpads send, is not lost).
 int GetMouseButtons();
 // Cursor position in 640x480 back-buffer coordinates (outside 0..639/0..479 on the
 // letterbox bars).

@@ -1,0 +1,367 @@
+// Font files and faces: private registrations, fontconfig look-ups, the default face.
+#include "font_faces.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include <iconv.h>
+#include <sys/stat.h>
+
+#include FT_FREETYPE_H
+#include FT_SFNT_NAMES_H
+#include FT_TRUETYPE_IDS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "encoding.h"
+
+namespace kit::detail {
+namespace {
+
+struct FaceFile {
+  std::string path;  // UTF-8
+  long index = 0;
+  FT_Face face = nullptr;
+  bool failed = false;      // FreeType could not open it: do not try on every draw
+  double ascentRatio = -1;  // worked out once; the file does not change
+};
+
+struct PrivateFace {
+  int faceId;
+  std::vector<std::string> names;  // UTF-8 family names, every language
+  bool regular;                    // neither bold nor italic: preferred within a family
+};
+
+struct FaceTable {
+  FT_Library library = nullptr;
+  std::vector<FaceFile> files;
+  std::map<std::pair<std::string, long>, int> fileIds;  // (path and stamp, index) -> id
+  std::vector<PrivateFace> privateFaces;
+  std::unordered_map<std::string, int> lookups;  // CP932 name -> face
+  bool fontconfigReady = false;
+  bool defaultResolved = false;
+  int defaultFace = kNoFace;
+  unsigned generation = 1;
+};
+
+FaceTable& Table() {
+  static FaceTable table;
+  return table;
+}
+
+FT_Library Library() {
+  FaceTable& t = Table();
+  if (!t.library && FT_Init_FreeType(&t.library) != 0) t.library = nullptr;
+  return t.library;
+}
+
+bool FontconfigReady() {
+  FaceTable& t = Table();
+  if (!t.fontconfigReady) t.fontconfigReady = FcInit() == FcTrue;
+  return t.fontconfigReady;
+}
+
+// stamp tells apart successive contents of a registered file (size and time), so a
+// file replaced on disk and registered again gets a face of its own.
+int FaceIdFor(const std::string& path, long index, const std::string& stamp = {}) {
+  FaceTable& t = Table();
+  auto key = std::make_pair(stamp.empty() ? path : path + '\0' + stamp, index);
+  auto it = t.fileIds.find(key);
+  if (it != t.fileIds.end()) return it->second;
+  int id = static_cast<int>(t.files.size());
+  t.files.push_back(FaceFile{path, index});
+  t.fileIds.emplace(std::move(key), id);
+  return id;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Utf16BeToUtf8(const unsigned char* s, unsigned len) {
+  std::string out;
+  for (unsigned i = 0; i + 1 < len; i += 2) {
+    char32_t u = static_cast<char32_t>((s[i] << 8) | s[i + 1]);
+    if (u >= 0xD800 && u < 0xDC00 && i + 3 < len) {
+      char32_t lo = static_cast<char32_t>((s[i + 2] << 8) | s[i + 3]);
+      if (lo >= 0xDC00 && lo < 0xE000) {
+        u = 0x10000 + ((u - 0xD800) << 10) + (lo - 0xDC00);
+        i += 2;
+      }
+    }
+    if (u >= 0xD800 && u < 0xE000) continue;  // lone surrogate
+    if (u == 0) continue;
+    AppendUtf8(out, u);
+  }
+  return out;
+}
+
+std::string MacRomanToUtf8(const std::string& bytes) {
+  iconv_t cd = iconv_open("UTF-8", "MACINTOSH");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string out(bytes.size() * 4 + 4, '\0');
+  char* in = const_cast<char*>(bytes.data());
+  size_t inLeft = bytes.size();
+  char* o = out.data();
+  size_t outLeft = out.size();
+  size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
+  iconv_close(cd);
+  if (r == static_cast<size_t>(-1)) return {};
+  out.resize(out.size() - outLeft);
+  return out;
+}
+
+// A name record as UTF-8. Japanese fonts often carry Shift-JIS names on the Macintosh
+// platform (marked by the Japanese encoding or only by the Japanese language id).
+std::string DecodeName(const FT_SfntName& n) {
+  const unsigned char* s = n.string;
+  unsigned len = n.string_len;
+  switch (n.platform_id) {
+    case TT_PLATFORM_APPLE_UNICODE:
+      return Utf16BeToUtf8(s, len);
+    case TT_PLATFORM_MICROSOFT:
+      if (n.encoding_id == TT_MS_ID_SJIS) {
+        std::string sjis;
+        for (unsigned i = 0; i < len; ++i)
+          if (s[i] != 0) sjis += static_cast<char>(s[i]);
+        return Cp932ToUtf8(sjis);
+      }
+      return Utf16BeToUtf8(s, len);
+    case TT_PLATFORM_MACINTOSH: {
+      std::string bytes(reinterpret_cast<const char*>(s), len);
+      if (n.encoding_id == TT_MAC_ID_JAPANESE || n.language_id == TT_MAC_LANGID_JAPANESE)
+        return Cp932ToUtf8(bytes);
+      bool ascii = true;
+      for (unsigned char c : bytes) ascii = ascii && c < 0x80;
+      return ascii ? bytes : MacRomanToUtf8(bytes);
+    }
+    default:
+      return {};
+  }
+}
+
+std::vector<std::string> FamilyNames(FT_Face face) {
+  std::vector<std::string> names;
+  auto add = [&names](std::string name) {
+    if (name.empty()) return;
+    for (const std::string& n : names)
+      if (n == name) return;
+    names.push_back(std::move(name));
+  };
+  FT_UInt count = FT_Get_Sfnt_Name_Count(face);
+  for (FT_UInt i = 0; i < count; ++i) {
+    FT_SfntName n;
+    if (FT_Get_Sfnt_Name(face, i, &n) != 0) continue;
+    if (n.name_id == TT_NAME_ID_FONT_FAMILY || n.name_id == TT_NAME_ID_TYPOGRAPHIC_FAMILY)
+      add(DecodeName(n));
+  }
+  // Fonts without a name table (Type 1, bitmap formats) still have a family.
+  if (face->family_name) add(face->family_name);
+  return names;
+}
+
+// Face names are compared as Windows does: ASCII letters without regard to case.
+bool SameName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+int PrivateLookUp(const std::string& utf8) {
+  // The latest registration of a family wins, so a newer file can stand in for an older.
+  int found = kNoFace;
+  const auto& faces = Table().privateFaces;
+  for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
+    const PrivateFace& p = *it;
+    for (const std::string& n : p.names) {
+      if (!SameName(n, utf8)) continue;
+      if (p.regular) return p.faceId;
+      if (found == kNoFace) found = p.faceId;
+    }
+  }
+  return found;
+}
+
+int FaceFromMatch(FcPattern* match) {
+  FcChar8* file = nullptr;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file) return kNoFace;
+  int index = 0;
+  FcPatternGetInteger(match, FC_INDEX, 0, &index);
+  return FaceIdFor(reinterpret_cast<const char*>(file), index);
+}
+
+// fontconfig always finds something; only a font whose family is the asked name counts.
+int SystemLookUp(const std::string& utf8) {
+  if (!FontconfigReady()) return kNoFace;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return kNoFace;
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  int id = kNoFace;
+  if (match) {
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+      if (family && SameName(reinterpret_cast<const char*>(family), utf8)) {
+        id = FaceFromMatch(match);
+        break;
+      }
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return id;
+}
+
+}  // namespace
+
+int RegisterFontFile(const std::string& utf8Path) {
+  struct stat st {};
+  if (utf8Path.empty() || stat(utf8Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+      st.st_size == 0)
+    return 0;
+  FT_Library lib = Library();
+  if (!lib) return 0;
+  FT_Face probe = nullptr;
+  if (FT_New_Face(lib, utf8Path.c_str(), -1, &probe) != 0) return 0;
+  long faceCount = probe->num_faces;
+  FT_Done_Face(probe);
+
+  FaceTable& t = Table();
+  int added = 0;
+  for (long i = 0; i < faceCount; ++i) {
+    FT_Face face = nullptr;
+    if (FT_New_Face(lib, utf8Path.c_str(), i, &face) != 0) continue;
+    std::vector<std::string> names = FamilyNames(face);
+    bool regular = (face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0;
+    FT_Done_Face(face);
+    if (names.empty()) continue;
+    int id = FaceIdFor(utf8Path, i,
+                       std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
+                           std::to_string(st.st_mtim.tv_nsec));
+    bool known = false;
+    for (const PrivateFace& p : t.privateFaces) known = known || p.faceId == id;
+    if (!known) t.privateFaces.push_back(PrivateFace{id, std::move(names), regular});
+    ++added;
+  }
+  if (added > 0) {
+    t.lookups.clear();
+    ++t.generation;
+  }
+  return added;
+}
+
+int LookUpFace(std::string_view cp932Name) {
+  if (cp932Name.empty()) return DefaultFace();
+  FaceTable& t = Table();
+  std::string key(cp932Name);
+  auto it = t.lookups.find(key);
+  if (it != t.lookups.end()) return it->second;
+  std::string utf8 = Cp932ToUtf8(cp932Name);
+  int id = PrivateLookUp(utf8);
+  if (id == kNoFace) id = SystemLookUp(utf8);
+  if (id == kNoFace) id = DefaultFace();
+  t.lookups.emplace(std::move(key), id);
+  return id;
+}
+
+int DefaultFace() {
+  FaceTable& t = Table();
+  if (t.defaultResolved) return t.defaultFace;
+  t.defaultResolved = true;
+  if (!FontconfigReady()) return t.defaultFace;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
+  if (!pattern) return t.defaultFace;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (match) {
+    t.defaultFace = FaceFromMatch(match);
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return t.defaultFace;
+}
+
+FT_FaceRec_* OpenFace(int faceId) {
+  FaceTable& t = Table();
+  if (faceId < 0 || faceId >= static_cast<int>(t.files.size())) return nullptr;
+  FaceFile& f = t.files[static_cast<size_t>(faceId)];
+  if (f.face || f.failed) return f.face;
+  FT_Library lib = Library();
+  if (!lib || FT_New_Face(lib, f.path.c_str(), f.index, &f.face) != 0) {
+    f.face = nullptr;
+    f.failed = true;
+  }
+  return f.face;
+}
+
+double AscentRatio(int faceId) {
+  FaceTable& t = Table();
+  if (faceId < 0 || faceId >= static_cast<int>(t.files.size())) return 0.8;
+  FaceFile& f = t.files[static_cast<size_t>(faceId)];
+  if (f.ascentRatio >= 0) return f.ascentRatio;
+  FT_Face face = OpenFace(faceId);
+  double ratio = 0.8;
+  if (face) {
+    // The typographic ascender and descender usually frame the em box exactly (also in
+    // CJK fonts, whose hhea values add generous line spacing); hhea is the fallback.
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 && os2->version != 0xFFFF && os2->sTypoAscender > 0 &&
+        os2->sTypoAscender - os2->sTypoDescender > 0) {
+      ratio = static_cast<double>(os2->sTypoAscender) / (os2->sTypoAscender - os2->sTypoDescender);
+    } else if (face->ascender > 0 && face->ascender - face->descender > 0) {
+      ratio = static_cast<double>(face->ascender) / (face->ascender - face->descender);
+    }
+  }
+  f.ascentRatio = ratio;
+  return ratio;
+}
+
+unsigned FaceGeneration() { return Table().generation; }
+
+void CloseAllFaces() {
+  FaceTable& t = Table();
+  for (FaceFile& f : t.files) {
+    if (f.face) FT_Done_Face(f.face);
+    f.face = nullptr;
+    f.failed = false;
+  }
+  if (t.library) FT_Done_FreeType(t.library);
+  t.library = nullptr;
+  t.lookups.clear();
+  ++t.generation;
+}
+
+}  // namespace kit::detail
+
+#if defined(__SANITIZE_ADDRESS__)
+// fontconfig 2.14 loses a few hundred bytes while parsing its configuration files, once
+// per process and beyond our reach (FcFini does not free them either).
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+#endif

@@ -1,0 +1,191 @@
+// Text: the default font state, font handles, private font files, widths and drawing.
+//
+// Choices made here:
+// - Size is the em size in pixels. The line box is `size` pixels tall and is split
+//   above and below the baseline in the proportion of the face's typographic ascender
+//   and descender (OS/2; hhea when that is missing), so the baseline sits at
+//   y + round(size * ascender / (ascender - descender)).
+// - kNormal draws the anti-aliased coverage thresholded at one half (hard edges);
+//   kAntiAliased draws the coverage. The edge types draw as their plain counterparts:
+//   no edge colour is ever given.
+// - Thickness 7 and above is drawn bold (synthetic emboldening); below that the face's
+//   own weight is used.
+// - Sizes below 1 mean the default size 16; sizes are capped at 1000 pixels.
+// - A width stops at a terminating zero even when len asks for more bytes.
+// - Handle spacing is added after every character, the last one included.
+#include "kit/text.h"
+
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "encoding.h"
+#include "font_faces.h"
+#include "font_glyphs.h"
+#include "input_state.h"
+
+namespace kit {
+namespace {
+
+constexpr int kDefaultSize = 16;
+constexpr int kDefaultThickness = 6;
+constexpr int kMaxSize = 1000;
+constexpr int kBoldThickness = 7;
+
+struct FontHandle {
+  int face;
+  int size;
+  bool antiAliased;
+  bool bold;
+  int spacing = 0;
+};
+
+struct TextState {
+  std::string face;  // CP932; empty is the kit's default face
+  int size = kDefaultSize;
+  int thickness = kDefaultThickness;
+  FontType type = FontType::kNormal;
+  unsigned faceGeneration = 0;  // when resolvedFace was looked up
+  int resolvedFace = detail::kNoFace;
+  std::map<int, FontHandle> handles;
+  int nextHandle = 1;
+};
+
+TextState& Text() {
+  static TextState state;
+  return state;
+}
+
+int ClampSize(int size) { return size < 1 ? kDefaultSize : (size > kMaxSize ? kMaxSize : size); }
+
+bool IsAntiAliased(FontType type) {
+  return type == FontType::kAntiAliased || type == FontType::kAntiAliasedEdge;
+}
+
+detail::FontInstance* DefaultFont() {
+  TextState& t = Text();
+  if (t.faceGeneration != detail::FaceGeneration()) {
+    t.resolvedFace = detail::LookUpFace(t.face);
+    t.faceGeneration = detail::FaceGeneration();
+  }
+  return detail::GetFontInstance(
+      {t.resolvedFace, t.size, IsAntiAliased(t.type), t.thickness >= kBoldThickness});
+}
+
+const FontHandle* FindHandle(int handle) {
+  auto& handles = Text().handles;
+  auto it = handles.find(handle);
+  return it == handles.end() ? nullptr : &it->second;
+}
+
+detail::FontInstance* HandleFont(const FontHandle& h) {
+  return detail::GetFontInstance({h.face, h.size, h.antiAliased, h.bold});
+}
+
+std::string_view Bytes(const char* text, int len) {
+  if (!text) return {};
+  if (len < 0) return std::string_view(text);
+  return std::string_view(text, strnlen(text, static_cast<size_t>(len)));
+}
+
+}  // namespace
+
+int RegisterPrivateFont(const char* path) {
+  if (!path || !*path) return 0;
+  return detail::RegisterFontFile(detail::Cp932ToUtf8(path));
+}
+
+void SetFontFace(const char* face, int /*charset*/) {
+  TextState& t = Text();
+  t.face = face ? face : "";
+  t.faceGeneration = 0;
+}
+
+void SetFontType(FontType type) { Text().type = type; }
+void SetFontThickness(int thickness) { Text().thickness = thickness; }
+void SetFontSize(int size) { Text().size = ClampSize(size); }
+int GetFontSize() { return Text().size; }
+
+void ResetFontState() {
+  TextState& t = Text();
+  t.face.clear();
+  t.size = kDefaultSize;
+  t.thickness = kDefaultThickness;
+  t.type = FontType::kNormal;
+  t.faceGeneration = 0;
+}
+
+int GetTextWidth(const char* text, int len) {
+  std::string_view s = Bytes(text, len);
+  if (s.empty()) return 0;
+  detail::TrimGlyphCache();
+  return detail::MeasureText(DefaultFont(), s, 0);
+}
+
+void DrawText(int x, int y, const char* text, Colour colour) {
+  std::string_view s = Bytes(text, -1);
+  if (s.empty()) return;
+  detail::TrimGlyphCache();
+  detail::DrawGlyphRun(DefaultFont(), x, y, s, colour & 0xFFFFFFu, 0);
+}
+
+void DrawFormattedText(int x, int y, Colour colour, const char* format, ...) {
+  if (!format) return;
+  char buffer[1024];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
+  if (n < 0) return;
+  DrawText(x, y, buffer, colour);
+}
+
+int CreateFontHandle(const char* face, int size, int thickness, FontType type) {
+  TextState& t = Text();
+  FontHandle h{detail::LookUpFace(face ? face : ""), ClampSize(size), IsAntiAliased(type),
+               thickness >= kBoldThickness};
+  int id = t.nextHandle++;
+  if (t.nextHandle <= 0) t.nextHandle = 1;
+  t.handles.emplace(id, h);
+  return id;
+}
+
+void SetFontSpacing(int handle, int pixels) {
+  auto it = Text().handles.find(handle);
+  if (it != Text().handles.end()) it->second.spacing = pixels;
+}
+
+int GetTextWidthWithFont(int handle, const char* text, int len) {
+  const FontHandle* h = FindHandle(handle);
+  std::string_view s = Bytes(text, len);
+  if (!h || s.empty()) return 0;
+  detail::TrimGlyphCache();
+  return detail::MeasureText(HandleFont(*h), s, h->spacing);
+}
+
+void DrawTextWithFont(int x, int y, const char* text, Colour colour, int handle) {
+  const FontHandle* h = FindHandle(handle);
+  std::string_view s = Bytes(text, -1);
+  if (!h || s.empty()) return;
+  detail::TrimGlyphCache();
+  detail::DrawGlyphRun(HandleFont(*h), x, y, s, colour & 0xFFFFFFu, h->spacing);
+}
+
+void DeleteFontHandle(int handle) { Text().handles.erase(handle); }
+
+}  // namespace kit
+
+namespace kit::detail {
+
+// Shut-down: handles, glyphs and open faces go; private registrations stay for the
+// process, as the program registers its fonts only once.
+void ReleaseAllFonts() {
+  TextState& t = Text();
+  t.handles.clear();
+  ResetFontState();
+  ReleaseFontInstances();
+  CloseAllFaces();
+}
+
+}  // namespace kit::detail

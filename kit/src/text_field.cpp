@@ -1,0 +1,267 @@
+// Single-line text-entry fields: CP932 text edited a whole character at a time.
+//
+// Choices made here:
+// - A field stays active after Enter or Esc; it only ignores keys until it is made
+//   active again.
+// - Typed characters that do not fit are dropped one by one (a later, shorter one may
+//   still fit); control characters are never inserted.
+// - The cursor is drawn whether or not the field is the active one.
+#include "kit/text_field.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "canvas.h"
+#include "encoding.h"
+#include "input_state.h"
+#include "kit/input.h"
+#include "kit/text.h"
+
+namespace kit {
+namespace {
+
+struct Field {
+  int maxBytes;
+  TextFieldOptions options;
+  std::string text;   // CP932
+  size_t cursor = 0;  // byte offset, always at a character boundary
+  int state = kFieldTyping;
+};
+
+struct Fields {
+  std::map<int, Field> fields;
+  int nextHandle = 1;
+  int active = -1;
+};
+
+Fields& All() {
+  static Fields fields;
+  return fields;
+}
+
+Field* Find(int handle) {
+  auto it = All().fields.find(handle);
+  return it == All().fields.end() ? nullptr : &it->second;
+}
+
+// Byte length of the character starting at s[i] (a lead byte with no trail counts as one).
+size_t CharLength(const std::string& s, size_t i) {
+  return detail::IsCp932LeadByte(static_cast<unsigned char>(s[i])) && i + 1 < s.size() ? 2 : 1;
+}
+
+// The longest prefix of text, at most maxBytes long, that ends on a character boundary.
+size_t FittingPrefix(const std::string& text, size_t maxBytes) {
+  size_t i = 0;
+  while (i < text.size()) {
+    size_t len = CharLength(text, i);
+    if (i + len > maxBytes) break;
+    i += len;
+  }
+  return i;
+}
+
+size_t PreviousBoundary(const std::string& s, size_t pos) {
+  size_t i = 0, prev = 0;
+  while (i < pos && i < s.size()) {
+    prev = i;
+    i += CharLength(s, i);
+  }
+  return prev;
+}
+
+bool DigitsRuleHolds(const std::string& s) {
+  int dots = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') continue;
+    if (c == '-' && i == 0) continue;
+    if (c == '.' && ++dots == 1) continue;
+    return false;
+  }
+  return true;
+}
+
+void Insert(Field& f, const std::string& ch) {
+  if (f.text.size() + ch.size() > static_cast<size_t>(f.maxBytes)) return;
+  if (ch.size() == 2 && (f.options.singleByteOnly || f.options.digitsOnly)) return;
+  std::string candidate = f.text;
+  candidate.insert(f.cursor, ch);
+  if (f.options.digitsOnly && !DigitsRuleHolds(candidate)) return;
+  f.text = std::move(candidate);
+  f.cursor += ch.size();
+}
+
+bool IsValidSingle(unsigned char b) { return (b >= 0x20 && b < 0x7F) || (b >= 0xA1 && b <= 0xDF); }
+
+}  // namespace
+
+int MakeTextField(int maxBytes, TextFieldOptions options) {
+  if (maxBytes < 0) return -1;
+  Fields& all = All();
+  int id = all.nextHandle++;
+  if (all.nextHandle <= 0) all.nextHandle = 1;
+  all.fields.emplace(id, Field{maxBytes, options});
+  return id;
+}
+
+void DeleteTextField(int handle) {
+  Fields& all = All();
+  if (all.fields.erase(handle) > 0 && all.active == handle) all.active = -1;
+}
+
+void SetActiveTextField(int handle) {
+  Fields& all = All();
+  Field* f = Find(handle);
+  if (!f) {
+    all.active = -1;
+    return;
+  }
+  all.active = handle;
+  f->state = kFieldTyping;
+}
+
+int GetActiveTextField() { return All().active; }
+
+void SetTextFieldText(int handle, const char* text) {
+  Field* f = Find(handle);
+  if (!f) return;
+  std::string s = text ? text : "";
+  s.resize(FittingPrefix(s, static_cast<size_t>(f->maxBytes)));
+  f->text = std::move(s);
+  f->cursor = f->text.size();
+}
+
+void SetTextFieldNumber(int handle, int value) {
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%d", value);
+  SetTextFieldText(handle, buffer);
+}
+
+int GetTextFieldState(int handle) {
+  Field* f = Find(handle);
+  return f ? f->state : kFieldBadHandle;
+}
+
+int GetTextFieldText(int handle, char* buffer, int bufferSize) {
+  Field* f = Find(handle);
+  if (!f || !buffer || bufferSize <= 0) return -1;
+  size_t n = FittingPrefix(f->text, static_cast<size_t>(bufferSize - 1));
+  std::memcpy(buffer, f->text.data(), n);
+  buffer[n] = '\0';
+  return 0;
+}
+
+int GetTextFieldNumber(int handle) {
+  Field* f = Find(handle);
+  if (!f) return -1;
+  return ParseFieldNumber(f->text.c_str());
+}
+
+int ParseFieldNumber(const char* text) {
+  if (!text) return -1;
+  if (std::strchr(text, '.')) {
+    double v = std::strtod(text, nullptr);
+    if (std::isnan(v)) return 0;
+    v = std::trunc(v);
+    if (v >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (v <= static_cast<double>(INT_MIN)) return INT_MIN;
+    return static_cast<int>(v);
+  }
+  const char* p = text;
+  while (*p && *p != '-' && !(*p >= '0' && *p <= '9')) ++p;
+  if (!*p) return -1;
+  bool negative = *p == '-';
+  if (negative) ++p;
+  // Long digit runs saturate rather than overflow.
+  const long long limit = negative ? -static_cast<long long>(INT_MIN) : INT_MAX;
+  long long value = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    value = value * 10 + (*p - '0');
+    if (value > limit) value = limit;
+  }
+  return static_cast<int>(negative ? -value : value);
+}
+
+void DrawTextField(int x, int y, int handle) {
+  Field* f = Find(handle);
+  if (!f) return;
+  constexpr Colour kWhite = 0xFFFFFF;
+  DrawText(x, y, f->text.c_str(), kWhite);
+  int cx = x + GetTextWidth(f->text.c_str(), static_cast<int>(f->cursor));
+  int height = GetFontSize();
+  for (int row = y; row < y + height; ++row) detail::FillSpan(cx, cx + 2, row, kWhite);
+}
+
+}  // namespace kit
+
+namespace kit::detail {
+
+void TextFieldKey(int scanCode) {
+  Fields& all = All();
+  Field* f = Find(all.active);
+  if (!f || f->state != kFieldTyping) return;
+  switch (scanCode) {
+    case key::kEnter:
+    case key::kNumpadEnter:
+      f->state = kFieldEntered;
+      break;
+    case key::kEscape:
+      if (f->options.escCancels) f->state = kFieldCancelled;
+      break;
+    case key::kBackspace:
+      if (f->cursor > 0) {
+        size_t start = PreviousBoundary(f->text, f->cursor);
+        f->text.erase(start, f->cursor - start);
+        f->cursor = start;
+      }
+      break;
+    case key::kDelete:
+      if (f->cursor < f->text.size()) f->text.erase(f->cursor, CharLength(f->text, f->cursor));
+      break;
+    case key::kLeft:
+      if (f->cursor > 0) f->cursor = PreviousBoundary(f->text, f->cursor);
+      break;
+    case key::kRight:
+      if (f->cursor < f->text.size()) f->cursor += CharLength(f->text, f->cursor);
+      break;
+    case key::kHome:
+      f->cursor = 0;
+      break;
+    case key::kEnd:
+      f->cursor = f->text.size();
+      break;
+    default:
+      break;
+  }
+}
+
+void TextFieldTyped(const std::string& cp932) {
+  Fields& all = All();
+  Field* f = Find(all.active);
+  if (!f || f->state != kFieldTyping) return;
+  size_t i = 0;
+  while (i < cp932.size()) {
+    unsigned char b = static_cast<unsigned char>(cp932[i]);
+    if (IsCp932LeadByte(b)) {
+      if (i + 1 >= cp932.size()) break;  // a lone lead byte is no character
+      Insert(*f, cp932.substr(i, 2));
+      i += 2;
+    } else {
+      if (IsValidSingle(b)) Insert(*f, std::string(1, static_cast<char>(b)));
+      ++i;
+    }
+  }
+}
+
+void ReleaseAllTextFields() {
+  Fields& all = All();
+  all.fields.clear();
+  all.active = -1;
+}
+
+}  // namespace kit::detail
