@@ -84,14 +84,39 @@ def make_gothic(source, target):
     font.save(target, reorderTables=True)
 
 
+# DSEG7's digits are about 0.8 em wide; the clock draws "88:88" at 200 px with 20 px
+# spacing into a 560 px band, which needs them at about half an em.
+SEGMENT_WIDTH_SCALE = 0.6
+
+
+def condense(font, scale):
+    """Narrows every glyph and its advance horizontally by scale."""
+    glyf = font["glyf"]
+    hmtx = font["hmtx"]
+    for name in font.getGlyphOrder():
+        glyph = glyf[name]
+        if glyph.isComposite():
+            for component in glyph.components:
+                component.x = round(component.x * scale)
+        elif glyph.numberOfContours > 0:
+            coords = glyph.coordinates
+            for i in range(len(coords)):
+                x, y = coords[i]
+                coords[i] = (round(x * scale), y)
+        glyph.recalcBounds(glyf)
+        advance, lsb = hmtx[name]
+        hmtx[name] = (round(advance * scale), getattr(glyph, "xMin", round(lsb * scale)))
+
+
 def make_segment(source, target):
-    font = TTFont(source, recalcTimestamp=False, lazy=True)
+    font = TTFont(source, recalcTimestamp=False)
     # FontForge's own timestamp table says nothing about this derived file.
     if "FFTM" in font:
         del font["FFTM"]
     rename(font, SEGMENT_FAMILY, SEGMENT_POSTSCRIPT, "0.46",
            "DSEG7 Classic Regular by keshikan (SIL Open Font License 1.1), renamed for "
-           "Quillmoor because the licence reserves the name DSEG; glyphs unchanged.",
+           "Quillmoor because the licence reserves the name DSEG; glyphs narrowed to "
+           "60 % of their width.",
            {ENGLISH: SEGMENT_FAMILY})
     check_names(font, ["DSEG"])
     cmap = font.getBestCmap()
@@ -99,6 +124,7 @@ def make_segment(source, target):
     for ch in "0123456789:":
         if ord(ch) not in cmap:
             raise SystemExit("segment source lacks %r" % ch)
+    condense(font, SEGMENT_WIDTH_SCALE)
     font.save(target, reorderTables=True)
 
 
@@ -126,7 +152,7 @@ def main(argv):
                 "licensed under the SIL Open Font License 1.1 with the Reserved Font Name\n"
                 "\"DSEG\". As the licence asks of a Modified Version, it is published under\n"
                 "another name. Changed: the names in the name table, the head timestamps,\n"
-                "and FontForge's FFTM table removed; the glyphs are unchanged.\n\n"
+                "and FontForge's FFTM table removed; the glyphs narrowed to 60 % width.\n\n"
                 "--- Debian's copyright file of fonts-dseg (with the full OFL text) ---\n\n")
         with open(segment_copyright, encoding="utf-8") as src:
             f.write(src.read())
