@@ -200,6 +200,17 @@ TEST_F(ProgramTest, ClickPlaysEnterToItsEndThenFadesAndChangesInTheNextFrame) {
   EXPECT_EQ(harness_.PresentCount(), 23 + 151);
 }
 
+TEST_F(ProgramTest, TapShorterThanAFrameStillChooses) {
+  Move(2, 300, 310);
+  harness_.AtFrame(3, [](kit::headless::Input& in) {
+    in.MouseDown(1);
+    in.MouseUp(1);
+  });
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(CountPlays("sound/system/enter.mp3"), 1);
+  EXPECT_EQ(CountEndFrames(harness_), 151);
+}
+
 TEST_F(ProgramTest, EnterChoosesTheSelectedItem) {
   Tap(2, kUp);  // 終了
   Tap(5, kEnter);
