@@ -1,48 +1,35 @@
 #!/usr/bin/env bash
-# The real binary on a real (virtual) display: answer the start-up question, look at the
-# menu, choose "終了", look at the credits, and expect exit code 0.
+# The real binary on a real (virtual) display, twice: in a window on a 640x480 screen and
+# letterboxed in full screen on a 1280x800 one. Each run answers the start-up question,
+# looks at the menu, chooses "終了" with the mouse, looks at the credits and expects the
+# program to end by itself with exit code 0.
 # Arguments: the run folder (binary and data) and a scratch folder for screenshots.
 set -euo pipefail
 
 run_dir=$(cd "$1" && pwd)
-out_dir="${2:-/tmp}/desktop-smoke"
-rm -rf "$out_dir"
-mkdir -p "$out_dir"
+out_root="${2:-/tmp}/desktop-smoke"
+rm -rf "$out_root"
+mkdir -p "$out_root"
 
 log() { echo "smoke: $*"; }
-fail() {
-  echo "smoke: FAILED: $*" >&2
-  [ -f "$out_dir/program.log" ] && sed 's/^/  program: /' "$out_dir/program.log" >&2
-  exit 1
-}
 
-# A private display; -displayfd picks a free number.
-exec {fdpipe}<> <(:)
-Xvfb -displayfd "$fdpipe" -screen 0 640x480x24 -nolisten tcp >"$out_dir/xvfb.log" 2>&1 &
-xvfb_pid=$!
+xvfb_pid=""
+wm_pid=""
 program_pid=""
 cleanup() {
-  [ -n "$program_pid" ] && kill "$program_pid" 2>/dev/null || true
-  kill "$xvfb_pid" 2>/dev/null || true
+  for pid in "$program_pid" "$wm_pid" "$xvfb_pid"; do
+    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  done
+  program_pid="" wm_pid="" xvfb_pid=""
 }
 trap cleanup EXIT
-read -r -t 20 display_number <&"$fdpipe" || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
-log "display $DISPLAY"
-
-# Finds a top-level window by its exact name and size (e.g. "640x480"), prints its id.
-find_window() {
-  local name="$1" size="$2"
-  xwininfo -root -tree 2>/dev/null |
-    awk -v n="\"$name\"" -v s="$size" 'index($0, n) && index($0, s"+") { print $1; exit }'
-}
 
 wait_for() {  # wait_for SECONDS COMMAND...: retries until the command prints something
   local limit=$1
   shift
   local end=$((SECONDS + limit)) out
   while [ $SECONDS -lt $end ]; do
-    out=$("$@" || true)
+    out=$("$@" 2>/dev/null || true)
     if [ -n "$out" ]; then
       echo "$out"
       return 0
@@ -52,65 +39,113 @@ wait_for() {  # wait_for SECONDS COMMAND...: retries until the command prints so
   return 1
 }
 
-# Mean of a channel (0-255) over a rectangle WxH+X+Y of a screenshot.
+# Top-level windows named "Quillmoor": the question box, then the main window.
+question_window() {
+  xwininfo -root -tree | awk -v s="$1" 'index($0, "\"Quillmoor\"") && !index($0, s"+") { print $1; exit }'
+}
+main_window() {
+  xwininfo -root -tree | awk -v s="$1" 'index($0, "\"Quillmoor\"") && index($0, s"+") { print $1; exit }'
+}
+
+# Mean of a channel (0-255), and the maximum, over a rectangle WxH+X+Y of a screenshot.
 mean() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)]" info:; }
 maxval() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*maxima)]" info:; }
 
-cd "$run_dir"
-SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out_dir/audio.raw" ./quillmoor >"$out_dir/program.log" 2>&1 &
-program_pid=$!
+# run_once NAME SCREEN ANSWER-KEY: with the 640x480 picture scaled by SCALE (a fraction
+# given as two integers) and shifted by OFFSET_X, OFFSET_Y on the screen.
+run_once() {
+  local name=$1 screen=$2 answer=$3 num=$4 den=$5 ox=$6 oy=$7
+  local out="$out_root/$name"
+  mkdir -p "$out"
+  fail() {
+    echo "smoke ($name): FAILED: $*" >&2
+    [ -f "$out/program.log" ] && sed 's/^/  program: /' "$out/program.log" >&2
+    exit 1
+  }
+  # Screen position of a point of the 640x480 picture.
+  sx() { echo $((ox + $1 * num / den)); }
+  sy() { echo $((oy + $1 * num / den)); }
+  rect() { echo "$(($1 * num / den))x$(($2 * num / den))+$(sx "$3")+$(sy "$4")"; }
 
-# The start-up question: a message box titled "Quillmoor" (any size but the main window's).
-box=$(wait_for 20 bash -c "xwininfo -root -tree 2>/dev/null | awk 'index(\$0, \"\\\"Quillmoor\\\"\") && !index(\$0, \"640x480+\") { print \$1; exit }'") ||
-  fail "no start-up question"
-log "question window $box"
-import -window root "$out_dir/question.png" || true
-# Esc answers No: a 640x480 window.
-xdotool key --window "$box" Escape
+  local fdpipe
+  exec {fdpipe}<> <(:)
+  Xvfb -displayfd "$fdpipe" -screen 0 "${screen}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  local display_number
+  read -r -t 20 display_number <&"$fdpipe" || fail "Xvfb did not start"
+  export DISPLAY=":$display_number"
+  log "$name on $DISPLAY ($screen)"
+  # Desktop full screen on a screen larger than the picture needs a window manager.
+  if [ "$screen" != 640x480 ]; then
+    openbox >"$out/openbox.log" 2>&1 &
+    wm_pid=$!
+    sleep 1
+  fi
 
-win=$(wait_for 20 find_window Quillmoor 640x480) || fail "no main window"
-log "main window $win"
-sleep 2
-import -window root "$out_dir/menu.png"
+  (cd "$run_dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" \
+    ./quillmoor >"$out/program.log" 2>&1) &
+  program_pid=$!
 
-# The title "Quillmoor" in white around y 150-185, centred on x 320.
-title_max=$(maxval "$out_dir/menu.png" 200x40+220+148)
-[ "$title_max" -ge 240 ] || fail "no white title on the menu (max $title_max)"
-# The background image shows: the top-left corner is not black.
-bg=$(( $(mean "$out_dir/menu.png" 100x60+0+0 r) + $(mean "$out_dir/menu.png" 100x60+0+0 g) + $(mean "$out_dir/menu.png" 100x60+0+0 b) ))
-[ "$bg" -ge 6 ] || fail "the background image is not visible (sum of means $bg)"
-# The first item is highlighted by the dark red box: red dominates in its corner.
-corner_r=$(mean "$out_dir/menu.png" 3x3+276+236 r)
-corner_g=$(mean "$out_dir/menu.png" 3x3+276+236 g)
-[ "$corner_r" -gt $((corner_g + 15)) ] || fail "no red highlight box (r $corner_r, g $corner_g)"
-log "menu ok (title max $title_max, background $bg, box r $corner_r g $corner_g)"
+  local box win
+  box=$(wait_for 20 question_window "$screen") || fail "no start-up question"
+  import -window root "$out/question.png" || true
+  xdotool key --window "$box" "$answer"
+  win=$(wait_for 20 main_window "$screen") || fail "no main window of $screen"
+  sleep 2
+  import -window root "$out/menu.png"
 
-# Choose "終了" with a click, as an operator would.
-xdotool mousemove --window "$win" 300 310
-sleep 0.5
-xdotool click --window "$win" 1
-sleep 2.5
-import -window root "$out_dir/credits.png"
-top=$(mean "$out_dir/credits.png" 20x4+0+0 r)
-bottom=$(mean "$out_dir/credits.png" 20x4+0+470 r)
-[ "$top" -ge 34 ] && [ "$top" -le 42 ] && [ "$bottom" -le 4 ] ||
-  fail "the credits gradient is not shown (top $top, bottom $bottom)"
-credit_max=$(maxval "$out_dir/credits.png" 260x30+280+190)
-[ "$credit_max" -ge 240 ] || fail "no white title on the credits (max $credit_max)"
-log "credits ok (gradient $top..$bottom)"
+  # The title "Quillmoor" in white around y 150-185, centred on x 320.
+  local title_max bg corner_r corner_g
+  title_max=$(maxval "$out/menu.png" "$(rect 200 40 220 148)")
+  [ "$title_max" -ge 240 ] || fail "no white title on the menu (max $title_max)"
+  # The background image shows: the top-left corner of the picture is not black.
+  local area
+  area=$(rect 100 60 0 0)
+  bg=$(($(mean "$out/menu.png" "$area" r) + $(mean "$out/menu.png" "$area" g) + $(mean "$out/menu.png" "$area" b)))
+  [ "$bg" -ge 6 ] || fail "the background image is not visible (sum of means $bg)"
+  # The first item is highlighted by the dark red box: red dominates in its corner.
+  corner_r=$(mean "$out/menu.png" "3x3+$(sx 276)+$(sy 236)" r)
+  corner_g=$(mean "$out/menu.png" "3x3+$(sx 276)+$(sy 236)" g)
+  [ "$corner_r" -gt $((corner_g + 15)) ] || fail "no red highlight box (r $corner_r, g $corner_g)"
+  log "$name: menu ok (title max $title_max, background $bg, box r $corner_r g $corner_g)"
 
-# The credits end the program by themselves after about five seconds.
-end=$((SECONDS + 20))
-while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the credits"
-set +e
-wait "$program_pid"
-rc=$?
-set -e
-program_pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+  # Choose "終了" with a click, as an operator would.
+  xdotool mousemove "$(sx 300)" "$(sy 310)"
+  sleep 0.5
+  xdotool mousedown 1
+  sleep 0.1
+  xdotool mouseup 1
+  sleep 2.5
+  import -window root "$out/credits.png"
+  local top bottom credit_max
+  top=$(mean "$out/credits.png" "$(rect 20 4 0 0)" r)
+  bottom=$(mean "$out/credits.png" "$(rect 20 4 0 470)" r)
+  [ "$top" -ge 34 ] && [ "$top" -le 42 ] && [ "$bottom" -le 4 ] ||
+    fail "the credits gradient is not shown (top $top, bottom $bottom)"
+  credit_max=$(maxval "$out/credits.png" "$(rect 260 30 280 190)")
+  [ "$credit_max" -ge 240 ] || fail "no white title on the credits (max $credit_max)"
+  log "$name: credits ok (gradient $top..$bottom)"
 
-# Sound went to the (disk) audio device: the start-up chime and the menu sounds.
-audio_bytes=$(stat -c %s "$out_dir/audio.raw" 2>/dev/null || echo 0)
-[ "$audio_bytes" -gt 0 ] || fail "nothing was played"
-log "passed (exit 0, $audio_bytes bytes of audio)"
+  # The credits end the program by themselves after about five seconds.
+  local end=$((SECONDS + 20)) rc
+  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
+  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the credits"
+  set +e
+  wait "$program_pid"
+  rc=$?
+  set -e
+  program_pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc"
+
+  # Sound reached the (disk) audio device.
+  local audio_bytes
+  audio_bytes=$(stat -c %s "$out/audio.raw" 2>/dev/null || echo 0)
+  [ "$audio_bytes" -gt 0 ] || fail "nothing was played"
+  log "$name: passed (exit 0, $audio_bytes bytes of audio)"
+  cleanup
+}
+
+# Esc answers No (a 640x480 window); Enter answers Yes (full screen). On 1280x800 the
+# picture is scaled by 5/3 (800/480) and centred: 1067 pixels wide from x = 106.
+run_once window 640x480 Escape 1 1 0 0
+run_once fullscreen 1280x800 Return 5 3 106 0
