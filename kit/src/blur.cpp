@@ -1,0 +1,213 @@
+// Gaussian blur and screen blend of images, in integers: the clock glow runs them on a
+// 560x230 band every frame.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "canvas.h"
+#include "kit/image.h"
+
+namespace kit {
+namespace {
+
+// Kernel weights are 8-bit fixed point summing to exactly 256, so a flat area (and an
+// opaque alpha channel) comes out unchanged. Every channel byte gets its own 16-bit lane:
+// 255 * 256 + 128 still fits, and since all terms are non-negative, sums that wrap
+// on the way still end exactly right. Lanes go in blocks of a fixed count, which the
+// compiler turns into vector instructions.
+using Lane = std::uint16_t;
+constexpr int kWeightShift = 8;
+constexpr int kRounding = 1 << (kWeightShift - 1);
+constexpr int kMaxRadius = 48;
+constexpr int kBlock = 16;
+
+struct Kernel {
+  int kernelWidth = 0;
+  int param = 0;
+  int radius = 0;
+  std::vector<std::uint32_t> weights;  // 2 * radius + 1 taps
+};
+
+// The reach grows with both arguments: the standard deviation is param / 100 pixels for
+// kernel width 8, and twice or four times that for 16 and 32.
+const Kernel& KernelFor(int kernelWidth, int param) {
+  static Kernel cached;
+  if (cached.kernelWidth == kernelWidth && cached.param == param && !cached.weights.empty()) {
+    return cached;
+  }
+  const double sigma = param / 100.0 * (kernelWidth / 8);
+  int radius = std::min(kMaxRadius, static_cast<int>(std::ceil(sigma * 3.0)));
+  std::vector<double> g(static_cast<std::size_t>(radius) + 1);
+  double total = 0;
+  for (int k = 0; k <= radius; ++k) {
+    g[k] = std::exp(-(k * k) / (2.0 * sigma * sigma));
+    total += k == 0 ? g[k] : 2 * g[k];
+  }
+  // Rounded weights; when rounding overshoots so far that the centre cannot absorb it
+  // (very wide kernels), truncated ones, whose shortfall the centre always can.
+  std::vector<int> w(static_cast<std::size_t>(radius) + 1);
+  for (bool truncate : {false, true}) {
+    int sum = 0;
+    for (int k = 0; k <= radius; ++k) {
+      const double exact = g[k] / total * (1 << kWeightShift);
+      w[k] = static_cast<int>(truncate ? std::floor(exact) : std::lround(exact));
+      sum += k == 0 ? w[k] : 2 * w[k];
+    }
+    w[0] += (1 << kWeightShift) - sum;  // an exact total keeps flat areas exact
+    if (w[0] > 0) break;
+  }
+  while (radius > 0 && w[radius] == 0) --radius;  // taps that add nothing
+  cached.kernelWidth = kernelWidth;
+  cached.param = param;
+  cached.radius = radius;
+  cached.weights.assign(static_cast<std::size_t>(2 * radius + 1), 0);
+  for (int k = -radius; k <= radius; ++k) cached.weights[k + radius] = w[std::abs(k)];
+  return cached;
+}
+
+// A row of output lanes, a block at a time: c[j] weighted by the centre tap, and
+// before[t][j] and after[t][j] by tap t (the lanes t pixels to the left and right in the
+// row pass, the rows t above and below in the column pass).
+template <typename Out>
+void ConvolveRow(const Lane* c, const Lane* const* before, const Lane* const* after,
+                 const Kernel& k, int lanes, Out* out) {
+  const int w0 = static_cast<int>(k.weights[k.radius]);
+  for (int j0 = 0; j0 < lanes; j0 += kBlock) {
+    Lane acc[kBlock];
+    for (int l = 0; l < kBlock; ++l) acc[l] = static_cast<Lane>(kRounding + c[j0 + l] * w0);
+    for (int t = 1; t <= k.radius; ++t) {
+      const Lane* a = before[t] + j0;
+      const Lane* b = after[t] + j0;
+      const Lane wt = static_cast<Lane>(k.weights[k.radius + t]);
+      for (int l = 0; l < kBlock; ++l) {
+        acc[l] = static_cast<Lane>(acc[l] + static_cast<Lane>(a[l] + b[l]) * wt);
+      }
+    }
+    for (int l = 0; l < kBlock; ++l) out[j0 + l] = static_cast<Out>(acc[l] >> kWeightShift);
+  }
+}
+
+// Scratch memory kept between calls, so a blur every frame allocates nothing.
+struct Scratch {
+  std::vector<Lane> line;          // one padded row, one lane per channel byte
+  std::vector<Lane> rows;          // the image after the row pass
+  std::vector<unsigned char> out;  // one finished row
+};
+
+// x / 255 for 0 <= x <= 255 * 255, without a division; every step fits in a lane.
+inline Lane Div255(Lane x) { return static_cast<Lane>((x + 1 + (x >> 8)) >> 8); }
+
+// One screened channel: a + b - a*b/255, mixed with the old b by ratio.
+template <bool kFullRatio>
+inline Lane Screen(Lane a, Lane b, Lane ratio) {
+  const Lane c = static_cast<Lane>(a + b - Div255(static_cast<Lane>(a * b)));
+  if (kFullRatio) return c;
+  return static_cast<Lane>(b + Div255(static_cast<Lane>((c - b) * ratio)));  // c >= b
+}
+
+// Screens a row of src into dst; dst keeps its alpha.
+template <bool kFullRatio>
+void ScreenRow(const std::uint32_t* src, std::uint32_t* dst, int width, Lane ratio) {
+  constexpr int kPixels = kBlock / 4;
+  int x = 0;
+  for (; x + kPixels <= width; x += kPixels) {
+    unsigned char a[kBlock], b[kBlock], c[kBlock];
+    std::memcpy(a, src + x, kBlock);
+    std::memcpy(b, dst + x, kBlock);
+    for (int l = 0; l < kBlock; ++l)
+      c[l] = static_cast<unsigned char>(Screen<kFullRatio>(a[l], b[l], ratio));
+    std::uint32_t out[kPixels];
+    std::memcpy(out, c, kBlock);
+    for (int i = 0; i < kPixels; ++i) {
+      dst[x + i] = (out[i] & 0x00FFFFFFu) | (dst[x + i] & 0xFF000000u);
+    }
+  }
+  for (; x < width; ++x) {
+    std::uint32_t out = dst[x] & 0xFF000000u;
+    for (int shift = 0; shift <= 16; shift += 8) {
+      const Lane a = (src[x] >> shift) & 0xFF, b = (dst[x] >> shift) & 0xFF;
+      out |= static_cast<std::uint32_t>(Screen<kFullRatio>(a, b, ratio)) << shift;
+    }
+    dst[x] = out;
+  }
+}
+
+}  // namespace
+
+void GaussianBlur(int handle, int kernelWidth, int param) {
+  detail::Surface* img = detail::FindImage(handle);
+  if (img == nullptr || param <= 0 || img->width <= 0 || img->height <= 0) return;
+  if (kernelWidth != 16 && kernelWidth != 32) kernelWidth = 8;
+  const Kernel& k = KernelFor(kernelWidth, param);
+  if (k.radius == 0) return;
+  const int w = img->width, h = img->height, r = k.radius;
+  // Lanes per row (4 channel bytes a pixel), rounded up to whole blocks; the extra lanes
+  // carry padding and are never written back.
+  const int lanes = 4 * w;
+  const int stride = (lanes + kBlock - 1) / kBlock * kBlock;
+
+  static Scratch scratch;
+  scratch.line.assign(static_cast<std::size_t>(stride) + 8 * r, 0);
+  if (scratch.rows.size() < static_cast<std::size_t>(stride) * h) {
+    scratch.rows.resize(static_cast<std::size_t>(stride) * h);
+  }
+  if (scratch.out.size() < static_cast<std::size_t>(stride)) scratch.out.resize(stride);
+  Lane* line = scratch.line.data();
+  Lane* rows = scratch.rows.data();
+  unsigned char* out = scratch.out.data();
+  const Lane* before[kMaxRadius + 1];
+  const Lane* after[kMaxRadius + 1];
+
+  // Rows: widen each row into lanes with its edge pixels repeated r times on each side.
+  Lane* const centre = line + 4 * r;
+  for (int t = 1; t <= r; ++t) {
+    before[t] = centre - 4 * t;
+    after[t] = centre + 4 * t;
+  }
+  for (int y = 0; y < h; ++y) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&img->At(0, y));
+    for (int i = 0; i < r; ++i) {
+      for (int c = 0; c < 4; ++c) {
+        line[4 * i + c] = bytes[c];
+        line[4 * (r + w + i) + c] = bytes[lanes - 4 + c];
+      }
+    }
+    int j = 0;
+    for (; j + kBlock <= lanes; j += kBlock) {
+      for (int l = 0; l < kBlock; ++l) centre[j + l] = bytes[j + l];
+    }
+    for (; j < lanes; ++j) centre[j] = bytes[j];
+    ConvolveRow(centre, before, after, k, stride, rows + static_cast<std::size_t>(y) * stride);
+  }
+  // Columns: each output row from the rows above and below it, edge rows repeated.
+  for (int y = 0; y < h; ++y) {
+    for (int t = 1; t <= r; ++t) {
+      before[t] = rows + static_cast<std::size_t>(std::max(y - t, 0)) * stride;
+      after[t] = rows + static_cast<std::size_t>(std::min(y + t, h - 1)) * stride;
+    }
+    ConvolveRow(rows + static_cast<std::size_t>(y) * stride, before, after, k, stride, out);
+    std::memcpy(&img->At(0, y), out, static_cast<std::size_t>(lanes));
+  }
+}
+
+void ScreenBlend(int srcHandle, int dstHandle, int ratio) {
+  const detail::Surface* src = detail::FindImage(srcHandle);
+  detail::Surface* dst = detail::FindImage(dstHandle);
+  if (src == nullptr || dst == nullptr || ratio <= 0) return;
+  ratio = std::min(ratio, 255);
+  // Images of different sizes meet at their top-left corners.
+  const int w = std::min(src->width, dst->width), h = std::min(src->height, dst->height);
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* srow = src->pixels.data() + static_cast<std::size_t>(y) * src->width;
+    std::uint32_t* drow = &dst->At(0, y);
+    if (ratio == 255) {
+      ScreenRow<true>(srow, drow, w, 255);
+    } else {
+      ScreenRow<false>(srow, drow, w, static_cast<Lane>(ratio));
+    }
+  }
+}
+
+}  // namespace kit

@@ -1,0 +1,88 @@
+// The canvas's heavy operations as the program uses them every frame: the clock glow,
+// the menu glow and the per-button alpha surface.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "canvas.h"
+#include "kit/draw.h"
+#include "kit/image.h"
+
+namespace {
+
+// Something to glow: a grey frame with white bars, like digits on the match screen.
+void PrepareBackBuffer() {
+  kit::detail::ResetDrawState();
+  kit::SetDrawTargetToBackBuffer();
+  kit::DrawBox(0, 0, 640, 480, kit::MakeColour(39, 39, 39), true);
+  for (int x = 60; x < 600; x += 70) kit::DrawBox(x, 170, x + 40, 360, 0xFFFFFF, true);
+}
+
+// The glow: two captures, a blur of one, the sharp copy screened into it, drawn back.
+void Glow(int x1, int y1, int x2, int y2, int strength) {
+  const int a = kit::MakeSurface(x2 - x1, y2 - y1, true);
+  const int b = kit::MakeSurface(x2 - x1, y2 - y1, true);
+  kit::CaptureDrawTarget(x1, y1, x2, y2, a);
+  kit::CaptureDrawTarget(x1, y1, x2, y2, b);
+  kit::GaussianBlur(b, 8, strength);
+  kit::ScreenBlend(a, b, 255);
+  kit::DrawImage(x1, y1, b, true);
+  kit::DeleteImage(a);
+  kit::DeleteImage(b);
+}
+
+void BM_ClockGlow560x230(benchmark::State& state) {
+  PrepareBackBuffer();
+  for (auto _ : state) {
+    Glow(40, 150, 600, 380, 200);
+    benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
+  }
+}
+BENCHMARK(BM_ClockGlow560x230)->Unit(benchmark::kMicrosecond);
+
+void BM_MenuGlow90x30(benchmark::State& state) {
+  PrepareBackBuffer();
+  for (auto _ : state) {
+    Glow(275, 235, 365, 265, 300);
+    benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
+  }
+}
+BENCHMARK(BM_MenuGlow90x30)->Unit(benchmark::kMicrosecond);
+
+void BM_Blur560x230(benchmark::State& state) {
+  const int img = kit::MakeSurface(560, 230, true);
+  std::fill_n(kit::detail::FindImage(img)->pixels.begin(), 560 * 100, 0xFFFFFFFFu);
+  for (auto _ : state) {
+    kit::GaussianBlur(img, 8, static_cast<int>(state.range(0)));
+    benchmark::DoNotOptimize(kit::detail::FindImage(img)->pixels.data());
+  }
+  kit::DeleteImage(img);
+}
+BENCHMARK(BM_Blur560x230)->Arg(200)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+void BM_ButtonSurface80x30(benchmark::State& state) {
+  PrepareBackBuffer();
+  for (auto _ : state) {
+    const int s = kit::MakeSurface(80, 30, true);
+    kit::SetDrawTarget(s);
+    kit::DrawBox(0, 0, 80, 30, kit::MakeColour(64, 44, 24), true);
+    kit::SetDrawTargetToBackBuffer();
+    kit::DrawImage(280, 440, s, true);
+    kit::DeleteImage(s);
+  }
+}
+BENCHMARK(BM_ButtonSurface80x30)->Unit(benchmark::kMicrosecond);
+
+void BM_BackgroundImage640x480(benchmark::State& state) {
+  PrepareBackBuffer();
+  const int img = kit::MakeBlankImage(640, 480);
+  for (auto _ : state) {
+    kit::DrawImage(0, 0, img, false);
+    benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
+  }
+  kit::DeleteImage(img);
+}
+BENCHMARK(BM_BackgroundImage640x480)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
