@@ -134,6 +134,17 @@ void ScreenRow(const std::uint32_t* src, std::uint32_t* dst, int width, Lane rat
   }
 }
 
+// The glows blur the same picture frame after frame (the menu at rest, a clock that
+// changes once a second): the last few results are kept and given back when the input
+// is the same to the last pixel.
+struct BlurMemo {
+  int kernelWidth = 0, param = 0, width = 0, height = 0;
+  std::vector<std::uint32_t> input, output;
+};
+constexpr int kBlurMemos = 4;
+
+void BlurUncached(detail::Surface* img, const Kernel& k);
+
 }  // namespace
 
 void GaussianBlur(int handle, int kernelWidth, int param) {
@@ -142,6 +153,30 @@ void GaussianBlur(int handle, int kernelWidth, int param) {
   if (kernelWidth != 16 && kernelWidth != 32) kernelWidth = 8;
   const Kernel& k = KernelFor(kernelWidth, param);
   if (k.radius == 0) return;
+
+  static BlurMemo memos[kBlurMemos];
+  static int nextMemo = 0;
+  for (const BlurMemo& m : memos) {
+    if (m.kernelWidth == kernelWidth && m.param == param && m.width == img->width &&
+        m.height == img->height && m.input == img->pixels) {
+      img->pixels = m.output;
+      return;
+    }
+  }
+  BlurMemo& memo = memos[nextMemo];
+  nextMemo = (nextMemo + 1) % kBlurMemos;
+  memo.input = img->pixels;
+  BlurUncached(img, k);
+  memo.kernelWidth = kernelWidth;
+  memo.param = param;
+  memo.width = img->width;
+  memo.height = img->height;
+  memo.output = img->pixels;
+}
+
+namespace {
+
+void BlurUncached(detail::Surface* img, const Kernel& k) {
   const int w = img->width, h = img->height, r = k.radius;
   // Lanes per row (4 channel bytes a pixel), rounded up to whole blocks; the extra lanes
   // carry padding and are never written back.
@@ -191,6 +226,8 @@ void GaussianBlur(int handle, int kernelWidth, int param) {
     std::memcpy(&img->At(0, y), out, static_cast<std::size_t>(lanes));
   }
 }
+
+}  // namespace
 
 void ScreenBlend(int srcHandle, int dstHandle, int ratio) {
   const detail::Surface* src = detail::FindImage(srcHandle);

@@ -57,16 +57,14 @@ struct Harness::Impl final : public detail::Backend, public Input {
   }
   void Close() override {}
   int Present(const detail::Surface& backBuffer) override {
-    Frame f;
-    f.index = presents;
-    f.timeMs = clock;
-    f.pixels = backBuffer.pixels;
+    last.index = presents;
+    last.timeMs = clock;
+    last.pixels.assign(backBuffer.pixels.begin(), backBuffer.pixels.end());
     // One 60 Hz refresh: 16 or 17 ms so that 60 presents take 1000 ms.
     clock += static_cast<std::uint32_t>((presents + 1) * 1000 / 60 - presents * 1000 / 60);
     ++presents;
-    for (auto& cb : presentCallbacks) cb(f);
-    if (keepFrames) frames[f.index] = f;
-    last = std::move(f);
+    for (auto& cb : presentCallbacks) cb(last);
+    if (keepFrames) frames[last.index] = last;
     if (presents >= presentLimit) closed = true;
     return 0;
   }

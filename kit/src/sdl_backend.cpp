@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "backend.h"
 #include "input_state.h"
@@ -59,6 +60,8 @@ class SdlBackend final : public Backend {
     OpenAudio();
     lastPresent_ = Clock::now();
     closed_ = false;
+    mustRepaint_ = true;
+    shown_.clear();
     return 0;
   }
 
@@ -81,13 +84,22 @@ class SdlBackend final : public Backend {
 
   int Present(const Surface& backBuffer) override {
     if (renderer_ == nullptr) return -1;
-    if (SDL_UpdateTexture(texture_, nullptr, backBuffer.pixels.data(), kScreenWidth * 4) != 0) {
-      return -1;
+    // A screen at rest (the menu, a paused clock) is the same picture frame after frame:
+    // uploading and scaling it again would cost most of the program's time for nothing.
+    const bool unchanged = !mustRepaint_ && shown_.size() == backBuffer.pixels.size() &&
+                           std::memcmp(shown_.data(), backBuffer.pixels.data(),
+                                       shown_.size() * sizeof(std::uint32_t)) == 0;
+    if (!unchanged) {
+      if (SDL_UpdateTexture(texture_, nullptr, backBuffer.pixels.data(), kScreenWidth * 4) != 0) {
+        return -1;
+      }
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+      SDL_RenderPresent(renderer_);
+      shown_ = backBuffer.pixels;
+      mustRepaint_ = false;
     }
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
     // Without a working vertical sync (a software renderer, a virtual display) loops
     // that present without sleeping would spin: hold presents to about 60 per second.
     auto next = lastPresent_ + std::chrono::milliseconds(15);
@@ -106,6 +118,17 @@ class SdlBackend final : public Backend {
           break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+          // The window system may have lost what was shown: draw it again.
+          if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+              e.window.event == SDL_WINDOWEVENT_RESTORED ||
+              e.window.event == SDL_WINDOWEVENT_SHOWN) {
+            mustRepaint_ = true;
+          }
+          break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+          mustRepaint_ = true;
           break;
         case SDL_KEYDOWN:
           OnKeyDown(ScanCodeFromSdl(e.key.keysym.scancode), e.key.repeat != 0);
@@ -186,6 +209,7 @@ class SdlBackend final : public Backend {
 
   int SetWindowed(bool windowed) override {
     if (window_ == nullptr) return -1;
+    mustRepaint_ = true;
     return SDL_SetWindowFullscreen(window_, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
@@ -240,6 +264,8 @@ class SdlBackend final : public Backend {
   bool videoUp_ = false;
   bool audioUp_ = false;
   bool closed_ = false;
+  bool mustRepaint_ = true;
+  std::vector<std::uint32_t> shown_;  // the picture last sent to the window
   Clock::time_point lastPresent_{};
 };
 

@@ -32,14 +32,22 @@ void Glow(int x1, int y1, int x2, int y2, int strength) {
   kit::DeleteImage(b);
 }
 
+// The clock's glow as the Match screen draws it: the band as it was in the frame before
+// (the usual case: the digits change once a second), and a band that differs in every
+// frame (the worst case, the blur computed afresh).
 void BM_ClockGlow560x230(benchmark::State& state) {
-  PrepareBackBuffer();
+  const bool changing = state.range(0) != 0;
+  int frame = 0;
   for (auto _ : state) {
+    state.PauseTiming();
+    PrepareBackBuffer();
+    if (changing) kit::DrawPixel(100 + frame++ % 400, 200, kit::MakeColour(200, 0, 0));
+    state.ResumeTiming();
     Glow(40, 150, 600, 380, 200);
     benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
   }
 }
-BENCHMARK(BM_ClockGlow560x230)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClockGlow560x230)->ArgName("changing")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_MenuGlow90x30(benchmark::State& state) {
   PrepareBackBuffer();

@@ -242,6 +242,25 @@ TEST_F(BlurTest, LargerParamReachesFurther) {
   EXPECT_GT(Red(b300, kMid + 4, kMid), Red(b200, kMid + 4, kMid));
 }
 
+// The blur keeps its last results for unchanged input: a repeated blur must give exactly
+// what a fresh one gives, and a one-pixel change must not be served the old result.
+TEST_F(BlurTest, RepeatedInputGivesTheSameResultAndChangedInputANewOne) {
+  auto pixels = [](int img) { return kit::detail::FindImage(img)->pixels; };
+  const int first = BlurredDot(300);
+  const int again = BlurredDot(300);
+  EXPECT_EQ(pixels(first), pixels(again));
+
+  // The same dot with one more grey pixel, far enough from it to stand out.
+  std::vector<std::uint32_t> px(kSize * kSize, 0xFF000000u);
+  px[kMid * kSize + kMid] = 0xFFFFFFFFu;
+  px[3 * kSize + 3] = 0xFF808080u;
+  const int changed = ImageOf(kSize, kSize, px, true);
+  kit::GaussianBlur(changed, 8, 300);
+  EXPECT_NE(pixels(changed), pixels(first));
+  EXPECT_GT(Red(changed, 3, 4), Red(first, 3, 4));
+  EXPECT_EQ(Red(changed, kMid, kMid), Red(first, kMid, kMid));
+}
+
 TEST_F(BlurTest, ZeroOrNegativeParamLeavesTheImage) {
   for (int param : {0, -100}) {
     const int img = BlurredDot(param);
