@@ -66,10 +66,9 @@ int QuillmoorMain() {
   kit::SetWindowTitle("Quillmoor");
   kit::SetKeepRunningWhileInactive(true);
   kit::SetScreenMode(640, 480, 32, 60);
-  const bool fullScreen =
-      kit::ShowMessageBox("フルスクリーンモードで起動しますか？", "Quillmoor",
-                          kit::MessageBoxButtons::kYesNo,
-                          kit::MessageBoxIcon::kQuestion) == kit::kAnswerYes;
+  const bool fullScreen = kit::ShowMessageBox("フルスクリーンモードで起動しますか？", "Quillmoor",
+                                              kit::MessageBoxButtons::kYesNo,
+                                              kit::MessageBoxIcon::kQuestion) == kit::kAnswerYes;
   kit::SetWindowed(!fullScreen);
   if (kit::Start() == -1) return -1;
   // Full screen hides the cursor by default, and the program is worked with the mouse.

@@ -83,8 +83,9 @@ void Menu::Draw() {
   int screenWidth = 0;
   kit::GetScreenSize(&screenWidth, nullptr);
   const char* title = "Quillmoor";
-  kit::DrawText(screenWidth / 2 - kit::GetTextWidth(title, static_cast<int>(std::strlen(title))) / 2,
-                150, title, kWhite);
+  kit::DrawText(
+      screenWidth / 2 - kit::GetTextWidth(title, static_cast<int>(std::strlen(title))) / 2, 150,
+      title, kWhite);
 
   kit::SetFontSize(20);
   for (int i = 0; i < 3; ++i) kit::DrawText(280, kItems[i]->y1, kLabels[i], kWhite);

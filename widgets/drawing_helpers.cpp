@@ -36,8 +36,8 @@ void DrawButtonLabel(const ButtonRect& button, const char* text, kit::Colour col
   const int previousSize = kit::GetFontSize();
   kit::SetFontSize(static_cast<int>(button.fontSize));
   const int x = button.x1 + static_cast<int>(button.width / 2u) - TextWidth(text) / 2;
-  const int y = button.y1 + static_cast<int>(button.height / 2u) -
-                static_cast<int>(button.fontSize / 2u);
+  const int y =
+      button.y1 + static_cast<int>(button.height / 2u) - static_cast<int>(button.fontSize / 2u);
   kit::DrawText(x, y, text, colour);
   kit::SetFontSize(previousSize);
 }
@@ -75,8 +75,8 @@ void DrawTextCentredOnScreen(const char* text, std::int32_t y, kit::Colour colou
   kit::DrawText(screenWidth / 2 - TextWidth(text) / 2, y, text, colour);
 }
 
-void DrawFormatCentred(std::int32_t centreX, std::int32_t y, kit::Colour colour,
-                       const char* format, ...) {
+void DrawFormatCentred(std::int32_t centreX, std::int32_t y, kit::Colour colour, const char* format,
+                       ...) {
   char buffer[152];
   va_list args;
   va_start(args, format);

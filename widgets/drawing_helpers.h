@@ -26,8 +26,8 @@ void DrawFilledButton(const ButtonRect& button, kit::Colour fill, const char* te
 // The text centred on the screen's width at the current font size.
 void DrawTextCentredOnScreen(const char* text, std::int32_t y, kit::Colour colour);
 // printf-formatted text (at most 151 bytes) centred on centreX.
-void DrawFormatCentred(std::int32_t centreX, std::int32_t y, kit::Colour colour,
-                       const char* format, ...) __attribute__((format(printf, 4, 5)));
+void DrawFormatCentred(std::int32_t centreX, std::int32_t y, kit::Colour colour, const char* format,
+                       ...) __attribute__((format(printf, 4, 5)));
 // One line per pixel row from the top colour (smaller y) toward the bottom colour;
 // the bottom colour itself is reached only when the two are equal.
 void FillVerticalGradient(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,

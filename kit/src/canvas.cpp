@@ -27,7 +27,9 @@ inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 }  // namespace
 
 Surface::Surface(int w, int h, bool alpha, std::uint32_t fill)
-    : width(w), height(h), hasAlpha(alpha),
+    : width(w),
+      height(h),
+      hasAlpha(alpha),
       pixels(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0), fill) {}
 
 DrawState& State() { return TheCanvas().state; }
@@ -86,7 +88,8 @@ void FillSpan(int x1, int x2, int y, std::uint32_t rgb) {
   x1 = std::max({x1, s.clip.x1, 0});
   x2 = std::min({x2, s.clip.x2, t.width});
   if (x1 >= x2) return;
-  const bool plain = s.blend == BlendMode::kNone || (s.blend == BlendMode::kAlpha && s.blendParam >= 255);
+  const bool plain =
+      s.blend == BlendMode::kNone || (s.blend == BlendMode::kAlpha && s.blendParam >= 255);
   if (plain && s.brightR == 255 && s.brightG == 255 && s.brightB == 255) {
     std::fill(&t.At(x1, y), &t.At(x1, y) + (x2 - x1), 0xFF000000u | (rgb & 0xFFFFFFu));
     return;

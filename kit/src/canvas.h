@@ -14,15 +14,13 @@ namespace kit::detail {
 struct Surface {
   int width = 0;
   int height = 0;
-  bool hasAlpha = false;  // alpha matters when it is drawn "with transparency"
+  bool hasAlpha = false;              // alpha matters when it is drawn "with transparency"
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row-major
 
   Surface() = default;
   Surface(int w, int h, bool alpha, std::uint32_t fill);
   std::uint32_t& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-  std::uint32_t At(int x, int y) const {
-    return pixels[static_cast<std::size_t>(y) * width + x];
-  }
+  std::uint32_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
 struct ClipRect {

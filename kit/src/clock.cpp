@@ -14,8 +14,8 @@ int NowMs() { return static_cast<int>(TimerMs() & 0x7FFFFFFFu); }
 
 int DiffMs(int later, int earlier) {
   // Differences are taken modulo 2^31 and brought into -2^30 .. 2^30.
-  std::uint32_t d = (static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier)) &
-                    0x7FFFFFFFu;
+  std::uint32_t d =
+      (static_cast<std::uint32_t>(later) - static_cast<std::uint32_t>(earlier)) & 0x7FFFFFFFu;
   return d >= 0x40000000u ? static_cast<int>(d) - 0x80000000LL : static_cast<int>(d);
 }
 

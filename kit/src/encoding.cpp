@@ -47,7 +47,9 @@ std::string Convert(const char* to, const char* from, std::string_view in, int s
 
 }  // namespace
 
-bool IsCp932LeadByte(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool IsCp932LeadByte(unsigned char b) {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
 
 std::u32string Cp932ToUnicode(std::string_view cp932) {
   std::string utf32 = Convert("UTF-32LE", "CP932", cp932, 1);

@@ -1,11 +1,10 @@
 // The headless backend and its test harness: virtual clock, scripted input, captured
 // frames, message-box answers and the sound log.
-#include "kit/headless.h"
-
 #include <stdexcept>
 
 #include "backend.h"
 #include "input_state.h"
+#include "kit/headless.h"
 #include "kit/window.h"
 #include "sound_system.h"
 
@@ -115,8 +114,7 @@ struct Harness::Impl final : public detail::Backend, public Input {
       frameSteps.erase(frameSteps.begin());
       step(*this);
     }
-    while (!timeSteps.empty() &&
-           static_cast<std::int32_t>(clock - timeSteps.begin()->first) >= 0) {
+    while (!timeSteps.empty() && static_cast<std::int32_t>(clock - timeSteps.begin()->first) >= 0) {
       Step step = std::move(timeSteps.begin()->second);
       timeSteps.erase(timeSteps.begin());
       step(*this);
@@ -140,7 +138,9 @@ Harness::~Harness() {
 
 void Harness::SetClock(std::uint32_t ms) { impl_->clock = ms; }
 std::uint32_t Harness::Clock() const { return impl_->clock; }
-void Harness::AtFrame(int presents, Step step) { impl_->frameSteps.emplace(presents, std::move(step)); }
+void Harness::AtFrame(int presents, Step step) {
+  impl_->frameSteps.emplace(presents, std::move(step));
+}
 void Harness::AtTime(std::uint32_t clockMs, Step step) {
   impl_->timeSteps.emplace(clockMs, std::move(step));
 }

@@ -43,7 +43,8 @@ class SdlBackend final : public Backend {
       return -1;
     }
     if (config.hasIcon) SetIcon();
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    renderer_ =
+        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
       Close();
@@ -213,7 +214,9 @@ class SdlBackend final : public Backend {
     return SDL_SetWindowFullscreen(window_, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
-  void SetCursorVisible(bool visible) override { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
+  void SetCursorVisible(bool visible) override {
+    SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+  }
 
   void WarpMouse(int x, int y) override {
     if (window_ == nullptr || renderer_ == nullptr) return;
@@ -235,9 +238,9 @@ class SdlBackend final : public Backend {
 
   void SetIcon() {
     const IconImage& icon = kWindowIcons[2];
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<std::uint32_t*>(icon.argb), icon.size, icon.size, 32, icon.size * 4,
-        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.argb), icon.size,
+                                           icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_ARGB8888);
     if (s == nullptr) return;
     SDL_SetWindowIcon(window_, s);
     SDL_FreeSurface(s);

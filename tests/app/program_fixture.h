@@ -7,16 +7,16 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/key_hold_frames.h"
 #include "app/quillmoor_main.h"
-#include "scenes/menu.h"
 #include "kit/headless.h"
 #include "kit/window.h"
+#include "scenes/menu.h"
 
 namespace testing_support {
 
@@ -90,8 +90,7 @@ class ProgramTest : public ::testing::Test {
   }
 
   int CountPlays(const std::string& suffix) const {
-    return static_cast<int>(
-        harness_.SoundEvents(kit::headless::SoundAction::kPlay, suffix).size());
+    return static_cast<int>(harness_.SoundEvents(kit::headless::SoundAction::kPlay, suffix).size());
   }
 
   kit::headless::Harness harness_;

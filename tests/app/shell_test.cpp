@@ -128,7 +128,8 @@ TEST_F(ProgramTest, UpAndDownWrapAndMoveTheCursorToTheItemCentre) {
   };
   const Step steps[] = {{kUp, 300, 300, 310}, {kDown, 240, 320, 250}, {kDown, 270, 300, 280}};
   std::vector<std::pair<int, int>> cursor;
-  harness_.OnPresent([&](const Frame&) { cursor.emplace_back(harness_.MouseX(), harness_.MouseY()); });
+  harness_.OnPresent(
+      [&](const Frame&) { cursor.emplace_back(harness_.MouseX(), harness_.MouseY()); });
   int frame = 2;
   for (const Step& s : steps) {
     Tap(frame, s.key);
@@ -282,7 +283,7 @@ TEST_F(ProgramTest, MenuHighlightsTheSelectedItem) {
   Tap(2, kDown);  // 設定
   Close(6);
   Run();
-  const Frame& first = harness_.GetFrame(1);  // item 0 selected
+  const Frame& first = harness_.GetFrame(1);   // item 0 selected
   const Frame& second = harness_.GetFrame(4);  // item 1 selected
   // The dark red box, screened over its own blur by the glow, in the grown rectangle's
   // corner; the other item's corner shows the background.

@@ -52,8 +52,8 @@ void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
 void DrawLine(int x1, int y1, int x2, int y2, Colour colour, int thickness = 1);
 void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled);
 // Quadrangle through the four points in order.
-void DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4,
-                    Colour colour, bool filled);
+void DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, Colour colour,
+                    bool filled);
 void DrawPixel(int x, int y, Colour colour);
 
 // Reads a pixel of the draw target (0x00RRGGBB; alpha left out), 0 outside.

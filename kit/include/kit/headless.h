@@ -40,9 +40,9 @@ struct SoundEvent {
   std::uint32_t timeMs;  // 32-bit clock count
   SoundAction action;
   int handle;
-  std::string path;      // as given by the program (CP932 bytes)
-  int mode = 0;          // for kPlay: 0 background, 1 loop, 2 to end
-  bool fromTop = true;   // for kPlay
+  std::string path;     // as given by the program (CP932 bytes)
+  int mode = 0;         // for kPlay: 0 background, 1 loop, 2 to end
+  bool fromTop = true;  // for kPlay
   std::string Describe() const;
 };
 
