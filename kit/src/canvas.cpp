@@ -22,7 +22,6 @@ Canvas& TheCanvas() {
   return canvas;
 }
 
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
 
 }  // namespace
 
@@ -51,33 +50,7 @@ void BlendPixel(int x, int y, std::uint32_t rgb, int weight) {
   if (x < s.clip.x1 || x >= s.clip.x2 || y < s.clip.y1 || y >= s.clip.y2) return;
   Surface& t = Target();
   if (x < 0 || y < 0 || x >= t.width || y >= t.height || weight <= 0) return;
-  std::uint32_t& d = t.At(x, y);
-  int sr = (rgb >> 16) & 0xFF, sg = (rgb >> 8) & 0xFF, sb = rgb & 0xFF;
-  if (s.brightR != 255 || s.brightG != 255 || s.brightB != 255) {
-    sr = sr * s.brightR / 255;
-    sg = sg * s.brightG / 255;
-    sb = sb * s.brightB / 255;
-  }
-  int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-  int da = (d >> 24) & 0xFF;
-  int p = s.blend == BlendMode::kNone ? 255 : Clamp255(s.blendParam);
-  if (weight < 255) p = p * weight / 255;
-  int r, g, b;
-  if (s.blend == BlendMode::kAdditive) {
-    r = std::min(255, dr + sr * p / 255);
-    g = std::min(255, dg + sg * p / 255);
-    b = std::min(255, db + sb * p / 255);
-  } else if (p >= 255) {
-    r = sr, g = sg, b = sb;
-  } else {
-    r = dr + (sr - dr) * p / 255;
-    g = dg + (sg - dg) * p / 255;
-    b = db + (sb - db) * p / 255;
-  }
-  // On a surface with alpha, shapes and text make the pixels they land on opaque.
-  int a = t.hasAlpha ? std::max(da, weight) : 255;
-  d = (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(r) << 16) |
-      (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+  PixelBlender(t).Put(t.At(x, y), rgb, weight);
 }
 
 void FillSpan(int x1, int x2, int y, std::uint32_t rgb) {

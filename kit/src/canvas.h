@@ -1,6 +1,7 @@
 // Inside the kit: pixel surfaces, the draw target and blended pixel writes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +42,57 @@ Surface& BackBuffer();
 // The surface drawing goes to now (the back buffer when the target is gone).
 Surface& Target();
 bool TargetIsBackBuffer();
+
+// One source pixel blended onto a target pixel with the blend mode and brightness in
+// force; made once per shape or image, so the draw state is read once, not per pixel.
+class PixelBlender {
+ public:
+  explicit PixelBlender(const Surface& target) : s_(State()) {
+    targetHasAlpha_ = target.hasAlpha;
+    bright_ = s_.brightR != 255 || s_.brightG != 255 || s_.brightB != 255;
+    param_ = s_.blend == BlendMode::kNone ? 255 : std::clamp(s_.blendParam, 0, 255);
+    additive_ = s_.blend == BlendMode::kAdditive;
+  }
+
+  // A source that replaces the destination outright at full weight.
+  bool PlainCopy() const { return !bright_ && !additive_ && param_ >= 255; }
+
+  void Put(std::uint32_t& d, std::uint32_t src, int weight) const {
+    if (weight <= 0) return;
+    int sr = (src >> 16) & 0xFF, sg = (src >> 8) & 0xFF, sb = src & 0xFF;
+    if (bright_) {
+      sr = sr * s_.brightR / 255;
+      sg = sg * s_.brightG / 255;
+      sb = sb * s_.brightB / 255;
+    }
+    const int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+    const int da = (d >> 24) & 0xFF;
+    int p = param_;
+    if (weight < 255) p = p * weight / 255;
+    int r, g, b;
+    if (additive_) {
+      r = std::min(255, dr + sr * p / 255);
+      g = std::min(255, dg + sg * p / 255);
+      b = std::min(255, db + sb * p / 255);
+    } else if (p >= 255) {
+      r = sr, g = sg, b = sb;
+    } else {
+      r = dr + (sr - dr) * p / 255;
+      g = dg + (sg - dg) * p / 255;
+      b = db + (sb - db) * p / 255;
+    }
+    const int a = targetHasAlpha_ ? std::max(da, weight) : 255;
+    d = (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(r) << 16) |
+        (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+  }
+
+ private:
+  const DrawState& s_;
+  bool targetHasAlpha_ = false;
+  bool bright_ = false;
+  bool additive_ = false;
+  int param_ = 255;
+};
 
 // Writes one source pixel at (x, y) of the target with the blend mode, brightness and
 // clip in force. weight 0..255 further weighs the source (anti-aliased edges, image

@@ -124,56 +124,6 @@ bool ReadRegularFile(const std::string& utf8Path, std::vector<unsigned char>* ou
   return !in.bad() && !out->empty();
 }
 
-// One source pixel blended onto a target pixel: the arithmetic of detail::BlendPixel,
-// with the draw state read once per image instead of once per pixel.
-class PixelBlender {
- public:
-  explicit PixelBlender(const detail::Surface& target) : s_(detail::State()) {
-    targetHasAlpha_ = target.hasAlpha;
-    bright_ = s_.brightR != 255 || s_.brightG != 255 || s_.brightB != 255;
-    param_ = s_.blend == BlendMode::kNone ? 255 : std::clamp(s_.blendParam, 0, 255);
-    additive_ = s_.blend == BlendMode::kAdditive;
-  }
-
-  // A source that replaces the destination outright at full weight.
-  bool PlainCopy() const { return !bright_ && !additive_ && param_ >= 255; }
-
-  void Put(std::uint32_t& d, std::uint32_t src, int weight) const {
-    if (weight <= 0) return;
-    int sr = (src >> 16) & 0xFF, sg = (src >> 8) & 0xFF, sb = src & 0xFF;
-    if (bright_) {
-      sr = sr * s_.brightR / 255;
-      sg = sg * s_.brightG / 255;
-      sb = sb * s_.brightB / 255;
-    }
-    const int dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
-    const int da = (d >> 24) & 0xFF;
-    int p = param_;
-    if (weight < 255) p = p * weight / 255;
-    int r, g, b;
-    if (additive_) {
-      r = std::min(255, dr + sr * p / 255);
-      g = std::min(255, dg + sg * p / 255);
-      b = std::min(255, db + sb * p / 255);
-    } else if (p >= 255) {
-      r = sr, g = sg, b = sb;
-    } else {
-      r = dr + (sr - dr) * p / 255;
-      g = dg + (sg - dg) * p / 255;
-      b = db + (sb - db) * p / 255;
-    }
-    const int a = targetHasAlpha_ ? std::max(da, weight) : 255;
-    d = (static_cast<std::uint32_t>(a) << 24) | (static_cast<std::uint32_t>(r) << 16) |
-        (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
-  }
-
- private:
-  const detail::DrawState& s_;
-  bool targetHasAlpha_ = false;
-  bool bright_ = false;
-  bool additive_ = false;
-  int param_ = 255;
-};
 
 // The part of the box x1 <= x < x2, y1 <= y < y2 inside the clip area and the target.
 detail::ClipRect VisiblePart(int x1, int y1, int x2, int y2, const detail::Surface& target) {
@@ -196,7 +146,7 @@ void Blit(int x1, int y1, int x2, int y2, const detail::Surface& srcIn, bool tra
   }
   const long long dw = x2 - x1, dh = y2 - y1;
   const bool unscaled = dw == src->width && dh == src->height;
-  const PixelBlender blender(target);
+  const detail::PixelBlender blender(target);
   const bool plain = blender.PlainCopy();
   for (int y = v.y1; y < v.y2; ++y) {
     const int sy =
