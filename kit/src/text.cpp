@@ -1,18 +1,6 @@
 // Text: the default font state, font handles, private font files, widths and drawing.
 //
-// Choices made here:
-// - Size is the em size in pixels. The line box is `size` pixels tall and is split
-//   above and below the baseline in the proportion of the face's typographic ascender
-//   and descender (OS/2; hhea when that is missing), so the baseline sits at
-//   y + round(size * ascender / (ascender - descender)).
-// - kNormal draws the anti-aliased coverage thresholded at one half (hard edges);
-//   kAntiAliased draws the coverage. The edge types draw as their plain counterparts:
-//   no edge colour is ever given.
-// - Thickness 7 and above is drawn bold (synthetic emboldening); below that the face's
-//   own weight is used.
-// - Sizes below 1 mean the default size 16; sizes are capped at 1000 pixels.
-// - A width stops at a terminating zero even when len asks for more bytes.
-// - Handle spacing is added after every character, the last one included.
+// The choices this file makes are listed in kit/text.h.
 #include "kit/text.h"
 
 #include <cstdio>

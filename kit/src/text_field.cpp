@@ -1,11 +1,6 @@
 // Single-line text-entry fields: CP932 text edited a whole character at a time.
 //
-// Choices made here:
-// - A field stays active after Enter or Esc; it only ignores keys until it is made
-//   active again.
-// - Typed characters that do not fit are dropped one by one (a later, shorter one may
-//   still fit); control characters are never inserted.
-// - The cursor is drawn whether or not the field is the active one.
+// The choices this file makes are listed in kit/text_field.h.
 #include "kit/text_field.h"
 
 #include <climits>

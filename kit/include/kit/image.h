@@ -1,4 +1,14 @@
 // Images and off-screen surfaces.
+//
+// Choices the kit makes:
+// - Only PNG and BMP load; a truncated BMP is refused rather than padded with black.
+// - Capturing ignores the clip area; parts outside the draw target come out black.
+// - The blur spreads about param/100 pixels for kernel width 8 (twice that for 16, four
+//   times for 32), cut off at three times the spread; it blurs alpha too, so an opaque
+//   image stays opaque. It remembers its last few results and gives them back when the
+//   same picture is blurred again.
+// - Screen-blending images of different sizes blends where they overlap, from the
+//   top-left corner.
 #pragma once
 
 namespace kit {

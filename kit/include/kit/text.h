@@ -4,6 +4,20 @@
 // size. A face is looked up among registered private fonts, then system fonts by exact
 // family name, then the kit's default Japanese-capable sans; characters the chosen face
 // lacks fall back, glyph by glyph, to that default.
+//
+// Choices the kit makes:
+// - Size is the em size in pixels. The line box is `size` pixels tall and is split
+//   above and below the baseline in the proportion of the face's typographic ascender
+//   and descender (OS/2; hhea when that is missing), so the baseline sits at
+//   y + round(size * ascender / (ascender - descender)).
+// - kNormal draws the anti-aliased coverage thresholded at one half (hard edges);
+//   kAntiAliased draws the coverage. The edge types draw as their plain counterparts:
+//   no edge colour is ever given.
+// - Thickness 7 and above is drawn bold (synthetic emboldening); below that the face's
+//   own weight is used.
+// - Sizes below 1 mean the default size 16; sizes are capped at 1000 pixels.
+// - A width stops at a terminating zero even when len asks for more bytes.
+// - Handle spacing is added after every character, the last one included.
 #pragma once
 
 #include <cstdarg>

@@ -4,6 +4,13 @@
 // characters CP932 cannot hold are dropped), Backspace, Delete, Left, Right, Home, End,
 // Enter and Esc. It never holds more than its maximum bytes and never splits a
 // two-byte character.
+//
+// Choices the kit makes:
+// - A field stays active after Enter or Esc; it only ignores keys until it is made
+//   active again.
+// - Typed characters that do not fit are dropped one by one (a later, shorter one may
+//   still fit); control characters are never inserted.
+// - The cursor is drawn whether or not the field is the active one.
 #pragma once
 
 namespace kit {
