@@ -53,8 +53,10 @@ maxval() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*maxima)]" info:
 
 # run_once NAME SCREEN ANSWER-KEY: with the 640x480 picture scaled by SCALE (a fraction
 # given as two integers) and shifted by OFFSET_X, OFFSET_Y on the screen.
+# AUDIO is "disk" (what is played goes to a file, checked at the end) or "none" (no
+# sound card: the program must run silently).
 run_once() {
-  local name=$1 screen=$2 answer=$3 num=$4 den=$5 ox=$6 oy=$7
+  local name=$1 screen=$2 answer=$3 num=$4 den=$5 ox=$6 oy=$7 audio=$8
   local out="$out_root/$name"
   mkdir -p "$out"
   fail() {
@@ -82,7 +84,9 @@ run_once() {
     sleep 1
   fi
 
-  (cd "$run_dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" \
+  local driver=disk
+  [ "$audio" = none ] && driver=no-such-sound-card
+  (cd "$run_dir" && exec env SDL_AUDIODRIVER="$driver" SDL_DISKAUDIOFILE="$out/audio.raw" \
     ./quillmoor >"$out/program.log" 2>&1) &
   program_pid=$!
 
@@ -140,12 +144,24 @@ run_once() {
   # Sound reached the (disk) audio device.
   local audio_bytes
   audio_bytes=$(stat -c %s "$out/audio.raw" 2>/dev/null || echo 0)
-  [ "$audio_bytes" -gt 0 ] || fail "nothing was played"
-  log "$name: passed (exit 0, $audio_bytes bytes of audio)"
+  if [ "$audio" = disk ]; then
+    [ "$audio_bytes" -gt 0 ] || fail "nothing was played"
+  fi
+  log "$name: passed (exit 0, audio $audio, $audio_bytes bytes played)"
   cleanup
 }
 
 # Esc answers No (a 640x480 window); Enter answers Yes (full screen). On 1280x800 the
 # picture is scaled by 5/3 (800/480) and centred: 1067 pixels wide from x = 106.
-run_once window 640x480 Escape 1 1 0 0
-run_once fullscreen 1280x800 Return 5 3 106 0
+run_once window 640x480 Escape 1 1 0 0 disk
+run_once fullscreen 1280x800 Return 5 3 106 0 none
+
+# With no display at all the kit cannot start: the program ends at once with -1, and
+# does not run on invisibly.
+set +e
+(cd "$run_dir" && exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=no-such-sound-card \
+  timeout 20 ./quillmoor >"$out_root/no-display.log" 2>&1)
+rc=$?
+set -e
+[ "$rc" -eq 255 ] || { echo "smoke (no display): FAILED: exit code $rc, expected 255 (-1)" >&2; exit 1; }
+log "no display: exit code -1"

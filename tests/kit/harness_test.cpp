@@ -1,0 +1,191 @@
+// The kit's clocks, input and life cycle as the headless harness drives them, and the
+// program's CP932 literals.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+
+#include "input_state.h"
+#include "kit/headless.h"
+#include "kit/kit.h"
+
+namespace {
+
+using kit::headless::Harness;
+using kit::headless::Input;
+
+TEST(Cp932Literals, AreCompiledToShiftJisBytes) {
+  struct Case {
+    std::string literal, bytes;
+  };
+  for (const Case& c :
+       {Case{"ソ", "\x83\x5C"}, Case{"表", "\x95\x5C"}, Case{"了解", "\x97\xB9\x89\xF0"},
+        Case{"■", "\x81\xA1"}, Case{"Quillmoor", "Quillmoor"}}) {
+    EXPECT_EQ(c.literal, c.bytes);
+  }
+}
+
+TEST(Clock, DifferencesAreWrapSafe) {
+  struct Case {
+    int later, earlier, diff;
+  };
+  for (const Case c : {Case{100, 40, 60}, Case{40, 100, -60}, Case{5, INT_MAX - 4, 10},
+                       Case{INT_MAX - 4, 5, -10}, Case{0, INT_MAX, 1}}) {
+    EXPECT_EQ(kit::DiffMs(c.later, c.earlier), c.diff) << c.later << " - " << c.earlier;
+  }
+}
+
+TEST(Clock, ThirtyOneBitClockIsTheCountWithTheTopBitCleared) {
+  Harness h;
+  h.SetClock(0xFFFFFFF0u);
+  EXPECT_EQ(kit::TimerMs(), 0xFFFFFFF0u);
+  EXPECT_EQ(kit::NowMs(), 0x7FFFFFF0);
+  const int before = kit::NowMs();
+  kit::SleepMs(40);  // across the wrap of both clocks
+  EXPECT_EQ(kit::TimerMs(), 0x18u);
+  EXPECT_EQ(kit::NowMs(), 0x18);
+  EXPECT_EQ(kit::DiffMs(kit::NowMs(), before), 40);
+}
+
+TEST(Harness, PresentsAdvanceTheClockSixtyTimesASecond) {
+  Harness h;
+  h.SetClock(1000);
+  ASSERT_EQ(kit::Start(), 0);
+  for (int i = 0; i < 60; ++i) kit::Present();
+  EXPECT_EQ(kit::TimerMs(), 2000u);
+  EXPECT_EQ(h.PresentCount(), 60);
+  kit::Shutdown();
+}
+
+TEST(Harness, StepsArriveWithMessageProcessingByFrameOrTime) {
+  Harness h;
+  h.SetClock(0);
+  h.AtFrame(1, [](Input& in) { in.KeyDown(kit::key::kSpace); });
+  h.AtTime(100, [](Input& in) { in.MouseMove(10, 20); });
+  ASSERT_EQ(kit::Start(), 0);
+  std::uint8_t keys[256];
+  kit::ProcessMessages();
+  kit::GetKeyStates(keys);
+  EXPECT_EQ(keys[kit::key::kSpace], 0);
+  kit::Present();
+  kit::GetKeyStates(keys);
+  EXPECT_EQ(keys[kit::key::kSpace], 0) << "input arrives with message processing";
+  kit::ProcessMessages();
+  kit::GetKeyStates(keys);
+  EXPECT_EQ(keys[kit::key::kSpace], 1);
+
+  int x = -1, y = -1;
+  kit::SleepMs(99 - static_cast<int>(kit::TimerMs()));
+  kit::ProcessMessages();
+  kit::GetMousePosition(&x, &y);
+  EXPECT_EQ(x, 0);
+  kit::SleepMs(1);
+  kit::ProcessMessages();
+  kit::GetMousePosition(&x, &y);
+  EXPECT_EQ(x, 10);
+  EXPECT_EQ(y, 20);
+  kit::Shutdown();
+}
+
+TEST(Harness, ClosingTheWindowIsReportedFromThenOn) {
+  Harness h;
+  h.AtFrame(0, [](Input& in) { in.CloseWindow(); });
+  ASSERT_EQ(kit::Start(), 0);
+  EXPECT_NE(kit::ProcessMessages(), 0);
+  EXPECT_NE(kit::ProcessMessages(), 0);
+  kit::Shutdown();
+}
+
+TEST(Harness, MessageBoxesAreAnsweredInOrderThenByTheirDefault) {
+  Harness h;
+  h.AnswerMessageBoxes({kit::kAnswerNo});
+  EXPECT_EQ(
+      kit::ShowMessageBox("a", "b", kit::MessageBoxButtons::kYesNo, kit::MessageBoxIcon::kQuestion),
+      kit::kAnswerNo);
+  EXPECT_EQ(
+      kit::ShowMessageBox("c", "", kit::MessageBoxButtons::kYesNo, kit::MessageBoxIcon::kQuestion),
+      kit::kAnswerYes);
+  EXPECT_EQ(kit::ShowMessageBox("d", "", kit::MessageBoxButtons::kOk, kit::MessageBoxIcon::kNone),
+            kit::kAnswerOk);
+  ASSERT_EQ(h.MessageBoxes().size(), 3u);
+  EXPECT_EQ(h.MessageBoxes()[0].text, "a");
+  EXPECT_EQ(h.MessageBoxes()[0].caption, "b");
+}
+
+TEST(Input, WheelNotchesKeepTheirRemainder) {
+  Harness h;
+  // Half notches, as fine-grained wheels and touchpads send them: two make one.
+  kit::detail::Input().wheelEighths += 4;
+  EXPECT_EQ(kit::TakeWheelNotches(), 0);
+  kit::detail::Input().wheelEighths += 4;
+  EXPECT_EQ(kit::TakeWheelNotches(), 1);
+  kit::detail::Input().wheelEighths -= 12;
+  EXPECT_EQ(kit::TakeWheelNotches(), -1);
+  EXPECT_EQ(kit::TakeWheelNotches(), 0);
+  kit::detail::Input().wheelEighths -= 4;
+  EXPECT_EQ(kit::TakeWheelNotches(), -1);
+  h.Now([](Input& in) { in.Wheel(2); });
+  EXPECT_EQ(kit::TakeWheelNotches(), 2);
+  EXPECT_EQ(kit::TakeWheelNotches(), 0);
+  h.Now([](Input& in) { in.Wheel(-3); });
+  EXPECT_EQ(kit::TakeWheelNotches(), -3);
+}
+
+TEST(Input, AShortTapIsSeenOnceThenTheButtonIsUp) {
+  Harness h;
+  h.Now([](Input& in) {
+    in.MouseDown(kit::kMouseRight);
+    in.MouseUp(kit::kMouseRight);
+  });
+  EXPECT_EQ(kit::GetMouseButtons(), kit::kMouseRight);
+  EXPECT_EQ(kit::GetMouseButtons(), 0);
+  h.Now([](Input& in) { in.MouseDown(kit::kMouseLeft); });
+  EXPECT_EQ(kit::GetMouseButtons(), kit::kMouseLeft);
+  EXPECT_EQ(kit::GetMouseButtons(), kit::kMouseLeft);
+}
+
+TEST(Input, TypedTextReachesTheActiveFieldAsCp932AndKeysStayReadable) {
+  Harness h;
+  const int field = kit::MakeTextField(31, {});
+  kit::SetActiveTextField(field);
+  h.Now([](Input& in) {
+    in.KeyDown(kit::key::kR);
+    // "r表😀" in UTF-8, as the window system sends it; the emoji has no CP932 form.
+    in.TypeText("r\xE8\xA1\xA8\xF0\x9F\x98\x80");
+  });
+  char text[32] = {};
+  kit::GetTextFieldText(field, text, sizeof text);
+  EXPECT_EQ(std::string(text), "r表");
+  std::uint8_t keys[256];
+  kit::GetKeyStates(keys);
+  EXPECT_EQ(keys[kit::key::kR], 1);
+  kit::DeleteTextField(field);
+}
+
+TEST(Lifecycle, AFailedStartReturnsMinusOneAndShutdownIsSafe) {
+  Harness h;
+  h.FailStart(true);
+  EXPECT_EQ(kit::Start(), -1);
+  EXPECT_FALSE(kit::IsStarted());
+  kit::Shutdown();
+}
+
+TEST(Lifecycle, SwitchingTheWindowModeResetsFontAndTargetAndTheCursorDefault) {
+  Harness h;
+  ASSERT_EQ(kit::Start(), 0);
+  EXPECT_TRUE(h.Windowed());
+  const int surface = kit::MakeSurface(8, 8, true);
+  kit::SetDrawTarget(surface);
+  kit::SetFontSize(40);
+  EXPECT_EQ(kit::ChangeWindowMode(true), 0);  // the mode in force: nothing happens
+  EXPECT_EQ(kit::GetDrawTarget(), surface);
+  EXPECT_EQ(kit::GetFontSize(), 40);
+  kit::ChangeWindowMode(false);
+  EXPECT_FALSE(h.Windowed());
+  EXPECT_EQ(kit::GetDrawTarget(), -1);
+  EXPECT_NE(kit::GetFontSize(), 40);
+  EXPECT_FALSE(h.CursorVisible());
+  kit::Shutdown();
+}
+
+}  // namespace
