@@ -2,6 +2,7 @@
 #include "canvas.h"
 
 #include <algorithm>
+#include <climits>
 #include <map>
 
 #include "kit/draw.h"
@@ -21,7 +22,6 @@ Canvas& TheCanvas() {
   static Canvas canvas;
   return canvas;
 }
-
 
 }  // namespace
 
@@ -72,11 +72,18 @@ void FillSpan(int x1, int x2, int y, std::uint32_t rgb) {
 
 int AddImage(Surface surface) {
   Canvas& c = TheCanvas();
-  int h = c.nextHandle++;
-  if (c.nextHandle <= 0) c.nextHandle = 1;
+  // Surfaces come and go every frame, so the count wraps after weeks of running: it
+  // starts over at 1 and skips handles still in use.
+  while (c.images.count(c.nextHandle) > 0) {
+    c.nextHandle = c.nextHandle == INT_MAX ? 1 : c.nextHandle + 1;
+  }
+  const int h = c.nextHandle;
+  c.nextHandle = c.nextHandle == INT_MAX ? 1 : c.nextHandle + 1;
   c.images.emplace(h, std::move(surface));
   return h;
 }
+
+void SetNextImageHandleForTest(int handle) { TheCanvas().nextHandle = handle; }
 
 Surface* FindImage(int handle) {
   Canvas& c = TheCanvas();

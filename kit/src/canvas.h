@@ -104,6 +104,8 @@ void FillSpan(int x1, int x2, int y, std::uint32_t rgb);
 // Image and surface handles.
 int AddImage(Surface surface);
 Surface* FindImage(int handle);
+// Lets a test bring the handle count near its wrap.
+void SetNextImageHandleForTest(int handle);
 // Removes an image; the back buffer becomes the target if it was the target.
 bool EraseImage(int handle);
 void ReleaseAllImages();

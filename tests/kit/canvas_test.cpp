@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -460,6 +461,20 @@ TEST_F(CanvasTest, DeletingTheTargetSurfaceFallsBackToTheBackBuffer) {
   EXPECT_EQ(Lit(), Rect(600, 400, 640, 480));
   kit::SetDrawTarget(surface);  // gone: nothing changes
   EXPECT_EQ(kit::GetDrawTarget(), -1);
+}
+
+TEST_F(CanvasTest, ImageHandlesWrapWithoutReachingALiveImage) {
+  const int kept = kit::MakeSurface(4, 4, true);
+  kit::detail::SetNextImageHandleForTest(INT_MAX);
+  const int last = kit::MakeSurface(4, 4, true);
+  EXPECT_EQ(last, INT_MAX);
+  kit::detail::SetNextImageHandleForTest(kept);  // as if the count had come round
+  const int next = kit::MakeSurface(4, 4, true);
+  EXPECT_GT(next, 0);
+  EXPECT_NE(next, kept);
+  EXPECT_NE(next, last);
+  kit::DeleteImage(next);
+  EXPECT_NE(kit::detail::FindImage(kept), nullptr);
 }
 
 }  // namespace
