@@ -144,6 +144,26 @@ void DrawLine(int x1, int y1, int x2, int y2, Colour colour, int thickness) {
               colour);
 }
 
+namespace {
+
+// The midpoint circle's points of one octant (0 <= y <= x), in order.
+template <typename Visit>
+void WalkOctant(int radius, Visit visit) {
+  int x = radius, y = 0, err = 1 - radius;
+  while (x >= y) {
+    visit(x, y);
+    ++y;
+    if (err < 0) {
+      err += 2 * y + 1;
+    } else {
+      --x;
+      err += 2 * (y - x) + 1;
+    }
+  }
+}
+
+}  // namespace
+
 void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled) {
   // Far larger than any target: the walk would only burn time and memory.
   constexpr int kMaxRadius = 1 << 16;
@@ -160,18 +180,10 @@ void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled) {
     // circle covers exactly the outline and its inside.
     static thread_local std::vector<int> halfWidth;
     halfWidth.assign(static_cast<std::size_t>(radius) + 1, 0);
-    int x = radius, y = 0, err = 1 - radius;
-    while (x >= y) {
+    WalkOctant(radius, [](int x, int y) {
       halfWidth[y] = std::max(halfWidth[y], x);
       halfWidth[x] = std::max(halfWidth[x], y);
-      ++y;
-      if (err < 0) {
-        err += 2 * y + 1;
-      } else {
-        --x;
-        err += 2 * (y - x) + 1;
-      }
-    }
+    });
     for (int dy = -radius; dy <= radius; ++dy) {
       const int hw = halfWidth[std::abs(dy)];
       detail::FillSpan(cx - hw, cx + hw + 1, cy + dy, colour);
@@ -181,8 +193,7 @@ void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled) {
   auto plot = [&](int px, int py) { detail::BlendPixel(px, py, colour, 255); };
   // Midpoint circle over one octant (0 <= y <= x), mirrored eight ways; the conditions
   // keep pixels on the axes and diagonals from being written twice.
-  int x = radius, y = 0, err = 1 - radius;
-  while (x >= y) {
+  WalkOctant(radius, [&](int x, int y) {
     plot(cx + x, cy + y);
     if (y != 0) plot(cx + x, cy - y);
     if (x != 0) plot(cx - x, cy + y);
@@ -193,14 +204,7 @@ void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled) {
       if (x != 0) plot(cx + y, cy - x);
       if (x != 0 && y != 0) plot(cx - y, cy - x);
     }
-    ++y;
-    if (err < 0) {
-      err += 2 * y + 1;
-    } else {
-      --x;
-      err += 2 * (y - x) + 1;
-    }
-  }
+  });
 }
 
 void DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, Colour colour,

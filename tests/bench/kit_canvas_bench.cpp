@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "kit/draw.h"
 #include "kit/image.h"
+#include "scenes/draw_glow.h"
 
 namespace {
 
@@ -17,19 +18,6 @@ void PrepareBackBuffer() {
   kit::SetDrawTargetToBackBuffer();
   kit::DrawBox(0, 0, 640, 480, kit::MakeColour(39, 39, 39), true);
   for (int x = 60; x < 600; x += 70) kit::DrawBox(x, 170, x + 40, 360, 0xFFFFFF, true);
-}
-
-// The glow: two captures, a blur of one, the sharp copy screened into it, drawn back.
-void Glow(int x1, int y1, int x2, int y2, int strength) {
-  const int a = kit::MakeSurface(x2 - x1, y2 - y1, true);
-  const int b = kit::MakeSurface(x2 - x1, y2 - y1, true);
-  kit::CaptureDrawTarget(x1, y1, x2, y2, a);
-  kit::CaptureDrawTarget(x1, y1, x2, y2, b);
-  kit::GaussianBlur(b, 8, strength);
-  kit::ScreenBlend(a, b, 255);
-  kit::DrawImage(x1, y1, b, true);
-  kit::DeleteImage(a);
-  kit::DeleteImage(b);
 }
 
 // The clock's glow as the Match screen draws it: the band as it was in the frame before
@@ -43,7 +31,7 @@ void BM_ClockGlow560x230(benchmark::State& state) {
     PrepareBackBuffer();
     if (changing) kit::DrawPixel(100 + frame++ % 400, 200, kit::MakeColour(200, 0, 0));
     state.ResumeTiming();
-    Glow(40, 150, 600, 380, 200);
+    DrawGlow(40, 150, 600, 380, 200);
     benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
   }
 }
@@ -52,7 +40,7 @@ BENCHMARK(BM_ClockGlow560x230)->ArgName("changing")->Arg(0)->Arg(1)->Unit(benchm
 void BM_MenuGlow90x30(benchmark::State& state) {
   PrepareBackBuffer();
   for (auto _ : state) {
-    Glow(275, 235, 365, 265, 300);
+    DrawGlow(275, 235, 365, 265, 300);
     benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
   }
 }
