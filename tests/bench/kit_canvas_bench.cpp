@@ -48,10 +48,16 @@ BENCHMARK(BM_MenuGlow90x30)->Unit(benchmark::kMicrosecond);
 
 void BM_Blur560x230(benchmark::State& state) {
   const int img = kit::MakeSurface(560, 230, true);
-  std::fill_n(kit::detail::FindImage(img)->pixels.begin(), 560 * 100, 0xFFFFFFFFu);
+  auto& pixels = kit::detail::FindImage(img)->pixels;
+  std::uint32_t frame = 0;
   for (auto _ : state) {
+    // A picture the blur has not seen, so it is computed afresh every time.
+    state.PauseTiming();
+    std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
+    std::fill_n(pixels.begin() + (frame++ % 100) * 560, 560 * 100, 0xFFFFFFFFu);
+    state.ResumeTiming();
     kit::GaussianBlur(img, 8, static_cast<int>(state.range(0)));
-    benchmark::DoNotOptimize(kit::detail::FindImage(img)->pixels.data());
+    benchmark::DoNotOptimize(pixels.data());
   }
   kit::DeleteImage(img);
 }
