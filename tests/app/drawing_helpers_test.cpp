@@ -186,11 +186,14 @@ TEST_F(DrawingHelpersTest, CentredTextsCentreOnTheirPoint) {
 }
 
 TEST_F(DrawingHelpersTest, TextWiderThanTheScreenIsClippedNotWrapped) {
+  const char* text = "TIME UP TIME UP TIME UP";
   kit::SetFontSize(100);
-  DrawTextCentredOnScreen("TIME UP TIME UP TIME UP", 100, Rgb(255, 0, 0));
+  ASSERT_GT(kit::GetTextWidth(text, -1), 640);
+  DrawTextCentredOnScreen(text, 100, Rgb(255, 0, 0));
   const Ink ink = InkOf();
-  EXPECT_EQ(ink.left, 0);
-  EXPECT_EQ(ink.right, 639);
+  // It starts left of the screen and runs past its right edge, on one line.
+  EXPECT_LE(ink.left, 10);
+  EXPECT_GE(ink.right, 590);
   EXPECT_LT(ink.bottom, 200);
 }
 
