@@ -16,7 +16,10 @@ InputState& Input() {
 
 void OnKeyDown(int scanCode, bool repeat) {
   if (scanCode <= 0 || scanCode > 255) return;
-  if (!repeat) Input().keys[scanCode] = 1;
+  if (!repeat) {
+    Input().keys[scanCode] = 1;
+    Input().latchedKeys[scanCode] = 1;
+  }
   TextFieldKey(scanCode);
 }
 
@@ -40,6 +43,7 @@ void OnMouseUp(int mask) { Input().mouseButtons &= ~mask; }
 void ResetInput() {
   InputState& s = Input();
   s.keys.fill(0);
+  s.latchedKeys.fill(0);
   s.mouseButtons = 0;
   s.latchedButtons = 0;
   s.mouseX = s.mouseY = 0;
@@ -51,7 +55,9 @@ void ResetInput() {
 namespace kit {
 
 void GetKeyStates(std::uint8_t states[256]) {
-  std::memcpy(states, detail::Input().keys.data(), 256);
+  detail::InputState& s = detail::Input();
+  for (int k = 0; k < 256; ++k) states[k] = s.keys[k] | s.latchedKeys[k];
+  s.latchedKeys.fill(0);
 }
 
 int GetMouseButtons() {

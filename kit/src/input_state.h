@@ -9,6 +9,8 @@ namespace kit::detail {
 
 struct InputState {
   std::array<std::uint8_t, 256> keys{};
+  // Keys pressed since the last reading: a press shorter than a frame still counts.
+  std::array<std::uint8_t, 256> latchedKeys{};
   int mouseButtons = 0;
   // Buttons pressed since the last reading: a tap shorter than a frame still counts.
   int latchedButtons = 0;

@@ -212,6 +212,18 @@ TEST_F(ProgramTest, TapShorterThanAFrameStillChooses) {
   EXPECT_EQ(CountEndFrames(harness_), 151);
 }
 
+TEST_F(ProgramTest, KeyTapShorterThanAFrameStillCounts) {
+  harness_.AtFrame(2, [](kit::headless::Input& in) {
+    in.KeyDown(kUp);
+    in.KeyUp(kUp);
+  });
+  Close(4);
+  Run();
+  EXPECT_TRUE(MarkerAt(harness_.GetFrame(2), 300));
+  EXPECT_TRUE(MarkerAt(harness_.GetFrame(3), 300));
+  EXPECT_EQ(CountPlays("sound/system/menu_4.mp3"), 1);
+}
+
 TEST_F(ProgramTest, EnterChoosesTheSelectedItem) {
   Tap(2, kUp);  // 終了
   Tap(5, kEnter);

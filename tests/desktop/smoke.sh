@@ -54,9 +54,10 @@ maxval() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*maxima)]" info:
 # run_once NAME SCREEN ANSWER-KEY: with the 640x480 picture scaled by SCALE (a fraction
 # given as two integers) and shifted by OFFSET_X, OFFSET_Y on the screen.
 # AUDIO is "disk" (what is played goes to a file, checked at the end) or "none" (no
-# sound card: the program must run silently).
+# sound card: the program must run silently). CHOOSE is "keys" (Up, then Enter) or
+# "mouse" (a click on the item).
 run_once() {
-  local name=$1 screen=$2 answer=$3 num=$4 den=$5 ox=$6 oy=$7 audio=$8
+  local name=$1 screen=$2 answer=$3 num=$4 den=$5 ox=$6 oy=$7 audio=$8 choose=$9
   local out="$out_root/$name"
   mkdir -p "$out"
   fail() {
@@ -113,12 +114,26 @@ run_once() {
   [ "$corner_r" -gt $((corner_g + 15)) ] || fail "no red highlight box (r $corner_r, g $corner_g)"
   log "$name: menu ok (title max $title_max, background $bg, box r $corner_r g $corner_g)"
 
-  # Choose "終了" with a click, as an operator would.
-  xdotool mousemove "$(sx 300)" "$(sy 310)"
-  sleep 0.5
-  xdotool mousedown 1
-  sleep 0.1
-  xdotool mouseup 1
+  # Choose "終了" as an operator would.
+  if [ "$choose" = keys ]; then
+    # Without a window manager keys go to the window under the pointer: rest it on the
+    # title, away from the items.
+    xdotool mousemove "$(sx 320)" "$(sy 160)"
+    sleep 0.3
+    xdotool key Up
+    sleep 0.5
+    import -window root "$out/menu-up.png"
+    local marker
+    marker=$(maxval "$out/menu-up.png" "$(rect 20 20 250 300)")
+    [ "$marker" -ge 240 ] || fail "Up did not move the selection to 終了 (marker max $marker)"
+    xdotool key Return
+  else
+    xdotool mousemove "$(sx 300)" "$(sy 310)"
+    sleep 0.5
+    xdotool mousedown 1
+    sleep 0.1
+    xdotool mouseup 1
+  fi
   sleep 2.5
   import -window root "$out/credits.png"
   local top bottom credit_max
@@ -153,8 +168,8 @@ run_once() {
 
 # Esc answers No (a 640x480 window); Enter answers Yes (full screen). On 1280x800 the
 # picture is scaled by 5/3 (800/480) and centred: 1067 pixels wide from x = 106.
-run_once window 640x480 Escape 1 1 0 0 disk
-run_once fullscreen 1280x800 Return 5 3 106 0 none
+run_once window 640x480 Escape 1 1 0 0 disk keys
+run_once fullscreen 1280x800 Return 5 3 106 0 none mouse
 
 # With no display at all the kit cannot start: the program ends at once with -1, and
 # does not run on invisibly.

@@ -144,6 +144,19 @@ TEST(Input, AShortTapIsSeenOnceThenTheButtonIsUp) {
   EXPECT_EQ(kit::GetMouseButtons(), kit::kMouseLeft);
 }
 
+TEST(Input, AKeyPressShorterThanAFrameIsSeenOnce) {
+  Harness h;
+  h.Now([](Input& in) {
+    in.KeyDown(kit::key::kUp);
+    in.KeyUp(kit::key::kUp);
+  });
+  std::uint8_t keys[256];
+  kit::GetKeyStates(keys);
+  EXPECT_EQ(keys[kit::key::kUp], 1);
+  kit::GetKeyStates(keys);
+  EXPECT_EQ(keys[kit::key::kUp], 0);
+}
+
 TEST(Input, TypedTextReachesTheActiveFieldAsCp932AndKeysStayReadable) {
   Harness h;
   const int field = kit::MakeTextField(31, {});

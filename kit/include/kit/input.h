@@ -56,8 +56,9 @@ inline constexpr int kDown = 208;
 inline constexpr int kDelete = 211;
 }  // namespace key
 
-// Fills 256 bytes: 1 = down, 0 = up, indexed by scan code. Read also while a
-// text-entry field is active.
+// Fills 256 bytes: 1 = down (or pressed since the last reading, so a press shorter
+// than a frame is not lost), 0 = up, indexed by scan code. Read also while a text-entry
+// field is active.
 void GetKeyStates(std::uint8_t states[256]);
 
 inline constexpr int kMouseLeft = 1;
