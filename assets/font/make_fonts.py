@@ -128,6 +128,16 @@ def make_segment(source, target):
     font.save(target, reorderTables=True)
 
 
+def write_licence(path, header, sections):
+    """Writes a licence file: our header, then each (title, source file) in turn."""
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(header)
+        for i, (title, source) in enumerate(sections):
+            f.write(("\n" if i else "") + "--- %s ---\n\n" % title)
+            with open(source, encoding="utf-8") as src:
+                f.write(src.read())
+
+
 def main(argv):
     if len(argv) != 8:
         sys.stderr.write(__doc__)
@@ -136,26 +146,21 @@ def main(argv):
     make_gothic(gothic, out + "/bokutachi.otf")
     make_segment(segment, out + "/7barP.ttf")
 
-    with open(out + "/LICENSE-bokutachi.txt", "w", encoding="utf-8") as f:
-        f.write("bokutachi.otf is derived from MTLmr3m.ttf (Motoya L Maruberi 3 mono),\n"
-                "Copyright (C) 2010-2012 Motoya Co., Ltd., licensed under the Apache\n"
-                "License, Version 2.0. Changed: the names in the name table and the\n"
-                "head timestamps; the glyphs are unchanged.\n\n"
-                "--- Debian's copyright file of fonts-motoya-l-maruberi ---\n\n")
-        with open(gothic_copyright, encoding="utf-8") as src:
-            f.write(src.read())
-        f.write("\n--- Apache License, Version 2.0 ---\n\n")
-        with open(apache, encoding="utf-8") as src:
-            f.write(src.read())
-    with open(out + "/LICENSE-7barP.txt", "w", encoding="utf-8") as f:
-        f.write("7barP.ttf is derived from DSEG7Classic-Regular.ttf (DSEG, by keshikan),\n"
-                "licensed under the SIL Open Font License 1.1 with the Reserved Font Name\n"
-                "\"DSEG\". As the licence asks of a Modified Version, it is published under\n"
-                "another name. Changed: the names in the name table, the head timestamps,\n"
-                "and FontForge's FFTM table removed; the glyphs narrowed to 60 % width.\n\n"
-                "--- Debian's copyright file of fonts-dseg (with the full OFL text) ---\n\n")
-        with open(segment_copyright, encoding="utf-8") as src:
-            f.write(src.read())
+    write_licence(out + "/LICENSE-bokutachi.txt",
+                  "bokutachi.otf is derived from MTLmr3m.ttf (Motoya L Maruberi 3 mono),\n"
+                  "Copyright (C) 2010-2012 Motoya Co., Ltd., licensed under the Apache\n"
+                  "License, Version 2.0. Changed: the names in the name table and the\n"
+                  "head timestamps; the glyphs are unchanged.\n\n",
+                  [("Debian's copyright file of fonts-motoya-l-maruberi", gothic_copyright),
+                   ("Apache License, Version 2.0", apache)])
+    write_licence(out + "/LICENSE-7barP.txt",
+                  "7barP.ttf is derived from DSEG7Classic-Regular.ttf (DSEG, by keshikan),\n"
+                  "licensed under the SIL Open Font License 1.1 with the Reserved Font Name\n"
+                  "\"DSEG\". As the licence asks of a Modified Version, it is published under\n"
+                  "another name. Changed: the names in the name table, the head timestamps,\n"
+                  "and FontForge's FFTM table removed; the glyphs narrowed to 60 % width.\n\n",
+                  [("Debian's copyright file of fonts-dseg (with the full OFL text)",
+                    segment_copyright)])
     shutil.copyfile(readme, out + "/README.md")
     return 0
 
