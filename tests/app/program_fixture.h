@@ -16,7 +16,12 @@
 #include "app/quillmoor_main.h"
 #include "kit/headless.h"
 #include "kit/window.h"
+#include "scenes/game.h"
 #include "scenes/menu.h"
+#include "scenes/screen_buttons.h"
+#include "settings/settings.h"
+#include "widgets/drop_down_list.h"
+#include "widgets/toggle_switch.h"
 
 namespace testing_support {
 
@@ -42,6 +47,11 @@ class ProgramTest : public ::testing::Test {
     std::fill(std::begin(KeyHoldFrames), std::end(KeyHoldFrames), 0);
     menuMouseHoldFrames = 0;
     menuLastSelection = 0;
+    matchMouseHoldFrames = 0;
+    settings = DefaultSettings();
+    ResetToggleSwitches();
+    ResetDropDownLists();
+    ResetScreenButtons();
   }
 
   void TearDown() override {
