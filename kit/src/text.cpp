@@ -90,6 +90,8 @@ void SetFontFace(const char* face, int /*charset*/) {
   t.faceGeneration = 0;
 }
 
+const char* GetFontFace() { return Text().face.c_str(); }
+
 void SetFontType(FontType type) { Text().type = type; }
 void SetFontThickness(int thickness) { Text().thickness = thickness; }
 void SetFontSize(int size) { Text().size = ClampSize(size); }

@@ -241,6 +241,19 @@ TEST_F(TextTest, FontStateDefaultsAndReset) {
   EXPECT_LT(kit::GetTextWidth("Team1", -1), wide);
 }
 
+TEST_F(TextTest, FaceAskedForIsReportedAsGivenUntilReset) {
+  EXPECT_STREQ(kit::GetFontFace(), "");
+  // A face no system has is still reported: the fallback only decides what draws.
+  kit::SetFontFace("MSゴシック", 0);
+  EXPECT_STREQ(kit::GetFontFace(), "MSゴシック");
+  EXPECT_GT(kit::GetTextWidth("設定", -1), 0);
+  kit::SetFontFace(nullptr, 0);
+  EXPECT_STREQ(kit::GetFontFace(), "");
+  kit::SetFontFace("MSゴシック", 0);
+  kit::ResetFontState();
+  EXPECT_STREQ(kit::GetFontFace(), "");
+}
+
 struct DrawCase {
   const char* name;
   const char* face;

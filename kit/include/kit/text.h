@@ -35,6 +35,9 @@ int RegisterPrivateFont(const char* path);
 // Default font state, used by the plain text calls below. The default is the kit's
 // default face, size 16, thickness 6, FontType::kNormal.
 void SetFontFace(const char* face, int charset);
+// The face last asked for (CP932), as given, whether or not a font of that name
+// exists; "" for the kit's default face. Valid until the face is next set or reset.
+const char* GetFontFace();
 void SetFontType(FontType type);
 void SetFontThickness(int thickness);
 void SetFontSize(int size);
