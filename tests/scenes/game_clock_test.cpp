@@ -191,3 +191,31 @@ TEST_F(GameTest, AnyStoredResetTimeGivesTwosComplementMillisecondsWithoutOverflo
 }
 
 }  // namespace
+
+namespace {
+
+// A music path with Japanese characters, as the settings screen stores it (CP932), names
+// a file whose name the file system holds in UTF-8.
+TEST_F(GameTest, JapaneseMusicPathFromSettingsLoadsAndPlays) {
+  namespace fs = std::filesystem;
+  const fs::path folder = work_ / fs::path(u8"音楽");
+  fs::create_directory(folder);
+  fs::copy_file(fs::path(QUILLMOOR_RUN_DIR) / "sound" / "bgm.mp3",
+                folder / fs::path(u8"試合の曲.mp3"));
+  settings = DefaultSettings();
+  settings.resetMinutes = 1;
+  std::snprintf(settings.musicPath, sizeof settings.musicPath, "%s", "音楽/試合の曲.mp3");
+  ASSERT_EQ(SaveSettings(), 0);
+  settings = DefaultSettings();
+
+  Enter();
+  RunFrame();
+  EXPECT_TRUE(harness_.SoundEvents(SoundAction::kLoadFailed, ".mp3").empty());
+  harness_.KeepFrames(false);
+  TapKey(kit::key::kSpace);  // through the countdown, which starts the music
+  const auto plays = harness_.SoundEvents(SoundAction::kPlay, "試合の曲.mp3");
+  ASSERT_EQ(plays.size(), 1u);
+  EXPECT_EQ(plays[0].mode, 1);
+}
+
+}  // namespace
