@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The timer screen's frame costs against the bare frame (clear + present), measured in
+# one run of the benchmark program, repetitions interleaved at random so that a busy
+# spell of a shared machine spreads over all of them: medians and their ratios.
+#   scripts/measure/match_frame_ratios.sh BUILD-DIR [REPETITIONS]
+# BUILD-DIR is a build with benchmarks on and the data_pack target built.
+set -euo pipefail
+
+build_dir=$(cd "${1:?usage: $0 BUILD-DIR [REPETITIONS]}" && pwd)
+repetitions=${2:-10}
+bench="$build_dir/tests/quillmoor_bench"
+[ -x "$bench" ] || { echo "no $bench: build the quillmoor_bench target" >&2; exit 1; }
+
+json=$(mktemp)
+trap 'rm -f "$json"' EXIT
+"$bench" --benchmark_filter='^(BM_ClearAndPresent|BM_MatchFrame.*|BM_CountdownFrame.*)$' \
+  --benchmark_repetitions="$repetitions" --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true --benchmark_format=json >"$json"
+
+python3 - "$json" <<'PY'
+import json, sys
+report = json.load(open(sys.argv[1]))
+medians = {}
+for b in report["benchmarks"]:
+    if b.get("aggregate_name") == "median":
+        medians[b["run_name"]] = b["real_time"]  # microseconds (the benchmarks' unit)
+bare = medians.get("BM_ClearAndPresent")
+if not bare:
+    sys.exit("no bare frame in the results")
+print("median of %s repetitions, microseconds per frame; ratio to the bare frame" %
+      report["benchmarks"][0].get("repetitions", "?"))
+for name, t in medians.items():
+    print("%-30s %9.1f us  %5.2fx" % (name, t, t / bare))
+PY
