@@ -23,12 +23,16 @@ report = json.load(open(sys.argv[1]))
 medians = {}
 for b in report["benchmarks"]:
     if b.get("aggregate_name") == "median":
-        medians[b["run_name"]] = b["real_time"]  # microseconds (the benchmarks' unit)
+        # microseconds (the benchmarks' unit)
+        medians[b["run_name"]] = (b["real_time"], b["cpu_time"])
 bare = medians.get("BM_ClearAndPresent")
 if not bare:
     sys.exit("no bare frame in the results")
-print("median of %s repetitions, microseconds per frame; ratio to the bare frame" %
-      report["benchmarks"][0].get("repetitions", "?"))
-for name, t in medians.items():
-    print("%-30s %9.1f us  %5.2fx" % (name, t, t / bare))
+print("medians of %s repetitions, microseconds per frame, and ratios to the bare frame;"
+      % report["benchmarks"][0].get("repetitions", "?"))
+print("wall time counts the spells in which a busy machine gives the benchmark no core,"
+      " CPU time does not")
+print("%-30s %10s %7s %10s %7s" % ("", "wall", "ratio", "CPU", "ratio"))
+for name, (real, cpu) in sorted(medians.items(), key=lambda kv: kv[1][1]):
+    print("%-30s %10.1f %6.2fx %10.1f %6.2fx" % (name, real, real / bare[0], cpu, cpu / bare[1]))
 PY

@@ -64,10 +64,12 @@ class MatchRun {
     kit::Present();
   }
 
-  // Sets the clock so that the running match has the given time left.
+  // Gives the running match the given time left at the next frame. The clock is held
+  // where the countdown left it (a present moves it on by a refresh), so that the sound
+  // mixer does the same little work in every frame whatever time is shown.
   void SetRemaining(std::int32_t ms) {
-    harness_.SetClock(game_->startTick + static_cast<std::uint32_t>(game_->pausedRemainingMs) -
-                      static_cast<std::uint32_t>(ms));
+    harness_.SetClock(game_->startTick);
+    game_->pausedRemainingMs = ms;
   }
 
   const char* error() const { return error_; }
