@@ -1,18 +1,22 @@
 // Sound handles, voices and the mixer.
 //
-// The choices this file makes are listed in kit/sound.h.
+// The choices this file makes are listed in kit/sound.h; how long sounds are read from
+// their files while they play is in sound_stream.h.
 #include "kit/sound.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 #include "encoding.h"
 #include "kit/clock.h"
 #include "kit/headless.h"
 #include "kit/window.h"
+#include "sound_stream.h"
 #include "sound_system.h"
 
 namespace kit::detail {
@@ -20,23 +24,33 @@ namespace {
 
 using headless::SoundAction;
 using headless::SoundEvent;
-using Pcm = std::vector<std::int16_t>;
+
+// The audio callback mixes in steps of at most this many frames, so that its
+// accumulator is allocated once, when the mixer starts.
+constexpr int kMixStepFrames = 4096;
 
 struct Sound {
-  std::shared_ptr<const Pcm> pcm;
+  std::shared_ptr<SoundData> data;
+  // Read-ahead streams for the voices that play past the head, kept from play to play.
+  std::vector<std::shared_ptr<SoundStream>> streams;
   std::string path;  // as the program gave it (CP932)
   int maxVoices = 3;
   std::int64_t resumeFrame = 0;
 };
 
 struct Voice {
-  std::shared_ptr<const Pcm> pcm;
-  int handle = -1;   // -1: a PlaySoundFile voice
-  std::string path;  // for the log
+  std::shared_ptr<SoundData> data;
+  std::shared_ptr<SoundStream> stream;  // with a device, for a sound longer than its head
+  int handle = -1;                      // -1: a PlaySoundFile voice
+  std::string path;                     // for the log
   std::int64_t frame = 0;
   bool loop = false;
   std::uint64_t serial = 0;  // start order; identifies the voice
-  std::int64_t Frames() const { return static_cast<std::int64_t>(pcm->size() / 2); }
+  // Set by the audio callback when the voice ends.
+  bool ended = false;
+  bool logEnd = false;
+  std::uint32_t endMs = 0;
+  std::int64_t Frames() const { return data->lengthFrames; }
 };
 
 struct Mixer {
@@ -52,7 +66,10 @@ struct Mixer {
   std::vector<std::int32_t> accumulator;
   bool logOn = false;
   std::vector<SoundEvent> log;
-  std::vector<SoundEvent> pending;  // finishes noticed by MixAudio
+  // Voices the audio callback found ended, for the program's thread to log and free.
+  // Its capacity always covers every voice, so the callback never allocates.
+  std::vector<Voice> ended;
+  StreamFeeder feeder{mu};  // last: stopped before the rest is destroyed
 };
 
 Mixer& M() {
@@ -72,16 +89,38 @@ int ModeNumber(PlayMode mode) {
   return 0;
 }
 
-void FlushPendingLocked(Mixer& m) {
-  if (m.pending.empty()) return;
-  if (m.logOn) m.log.insert(m.log.end(), m.pending.begin(), m.pending.end());
-  m.pending.clear();
+void StartStreamLocked(Mixer& m, const std::shared_ptr<SoundStream>& stream, std::int64_t frame,
+                       bool loop) {
+  stream->Restart(frame, loop);
+  m.feeder.Watch(stream);
+}
+
+void StopStreamLocked(Mixer& m, const Voice& v) {
+  if (!v.stream) return;
+  v.stream->Halt();
+  m.feeder.Unwatch(v.stream.get());
+}
+
+// Logs and frees the voices that the audio callback found ended.
+void TakeEndedVoicesLocked(Mixer& m) {
+  for (const Voice& v : m.ended) {
+    if (v.logEnd && m.logOn) {
+      m.log.push_back(SoundEvent{v.endMs, SoundAction::kFinished, v.handle, v.path});
+    }
+    StopStreamLocked(m, v);
+  }
+  m.ended.clear();
+}
+
+void AddVoiceLocked(Mixer& m, Voice v) {
+  m.voices.push_back(std::move(v));
+  m.ended.reserve(m.ended.size() + m.voices.size());
 }
 
 void LogLocked(Mixer& m, std::uint32_t timeMs, SoundAction action, int handle,
                const std::string& path, int mode = 0, bool fromTop = true) {
+  TakeEndedVoicesLocked(m);
   if (!m.logOn) return;
-  FlushPendingLocked(m);
   m.log.push_back(SoundEvent{timeMs, action, handle, path, mode, fromTop});
 }
 
@@ -133,12 +172,43 @@ void AdvanceLocked(Mixer& m, std::uint32_t nowMs) {
 }
 
 void CatchUpLocked(Mixer& m, std::uint32_t nowMs) {
+  TakeEndedVoicesLocked(m);
   if (!m.withDevice) AdvanceLocked(m, nowMs);
 }
 
 Sound* FindLocked(Mixer& m, int handle) {
   auto it = m.sounds.find(handle);
   return it == m.sounds.end() ? nullptr : &it->second;
+}
+
+// Adds up to `frames` frames of a voice into `acc` from its head and then its stream.
+// Returns false when the voice has ended. A stream that has not caught up leaves the
+// voice where it is (silent) until it has.
+bool MixVoiceLocked(Voice& v, std::int32_t* acc, std::int64_t frames) {
+  const SoundData& d = *v.data;
+  const std::int64_t headFrames = d.HeadFrames();
+  std::int64_t done = 0;
+  while (done < frames) {
+    if (d.lengthExact && v.frame >= d.lengthFrames) {
+      if (!v.loop) return false;
+      v.frame = 0;  // the stream has gone on from the head's end
+    }
+    std::int64_t want = frames - done;
+    if (d.lengthExact) want = std::min(want, d.lengthFrames - v.frame);
+    std::int64_t got = 0;
+    if (v.frame < headFrames) {
+      got = std::min(want, headFrames - v.frame);
+      const std::int16_t* src = d.head.data() + v.frame * 2;
+      std::int32_t* dst = acc + done * 2;
+      for (std::int64_t i = 0; i < got * 2; ++i) dst[i] += src[i];
+    } else if (v.stream) {
+      got = v.stream->MixInto(acc + done * 2, want);
+    }
+    if (got == 0) break;
+    v.frame += got;
+    done += got;
+  }
+  return !(d.lengthExact && v.frame >= d.lengthFrames && !v.loop);
 }
 
 bool VoiceAlive(std::uint64_t serial) {
@@ -171,19 +241,21 @@ void StartSoundSystem(bool withDevice, std::uint32_t nowMs) {
   m.anchored = true;
   m.lastMs = nowMs;
   m.msRemainder = 0;
+  m.accumulator.resize(static_cast<std::size_t>(kMixStepFrames) * 2);
 }
 
 void ShutdownSoundSystem() {
+  Mixer& m = M();
+  m.feeder.Stop();
   std::map<int, Sound> sounds;
   std::vector<Voice> voices;
   {
-    Mixer& m = M();
     std::lock_guard<std::mutex> lock(m.mu);
+    TakeEndedVoicesLocked(m);
     sounds.swap(m.sounds);
     voices.swap(m.voices);
     m.withDevice = false;
     m.anchored = false;
-    FlushPendingLocked(m);
   }
   // The decoded data is freed here, outside the lock the audio thread waits on.
 }
@@ -192,41 +264,37 @@ void MixAudio(std::int16_t* out, int frames) {
   if (out == nullptr || frames <= 0) return;
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
-  const auto n = static_cast<std::size_t>(frames) * 2;
-  if (m.accumulator.size() < n) m.accumulator.resize(n);
-  std::int32_t* acc = m.accumulator.data();
-  std::fill(acc, acc + n, 0);
-  bool anyFinished = false;
-  for (Voice& v : m.voices) {
-    const std::int64_t length = v.Frames();
-    const std::int16_t* src = v.pcm->data();
-    std::int64_t written = 0;
-    while (written < frames) {
-      const std::int64_t count = std::min<std::int64_t>(frames - written, length - v.frame);
-      const std::int16_t* s = src + v.frame * 2;
-      std::int32_t* d = acc + written * 2;
-      for (std::int64_t i = 0; i < count * 2; ++i) d[i] += s[i];
-      written += count;
-      v.frame += count;
-      if (v.frame >= length) {
-        if (!v.loop) break;
-        v.frame = 0;
-      }
+  if (m.accumulator.empty()) {  // not started: silence
+    std::fill(out, out + static_cast<std::size_t>(frames) * 2, std::int16_t{0});
+    return;
+  }
+  bool anyEnded = false;
+  for (int done = 0; done < frames;) {
+    const int step = std::min(frames - done, kMixStepFrames);
+    const auto n = static_cast<std::size_t>(step) * 2;
+    std::int32_t* acc = m.accumulator.data();
+    std::fill(acc, acc + n, 0);
+    for (Voice& v : m.voices) {
+      if (v.ended || MixVoiceLocked(v, acc, step)) continue;
+      v.ended = true;
+      anyEnded = true;
     }
-    anyFinished = anyFinished || v.frame >= length;
+    std::int16_t* dst = out + static_cast<std::size_t>(done) * 2;
+    for (std::size_t i = 0; i < n; ++i) {
+      dst[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(acc[i], -32768, 32767));
+    }
+    done += step;
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    out[i] = static_cast<std::int16_t>(std::clamp<std::int32_t>(acc[i], -32768, 32767));
-  }
-  if (!anyFinished) return;
-  // The log is read on the program's thread: finishes wait in `pending` until then.
+  if (!anyEnded) return;
+  // The log is written on the program's thread: ended voices wait in `ended` until then.
   const std::uint32_t now = m.logOn ? kit::TimerMs() : 0;
   auto keep = m.voices.begin();
   for (auto it = m.voices.begin(); it != m.voices.end(); ++it) {
-    if (it->frame >= it->Frames()) {
+    if (it->ended) {
       NoteFinishedLocked(m, *it);
-      if (m.logOn)
-        m.pending.push_back(SoundEvent{now, SoundAction::kFinished, it->handle, it->path});
+      it->logEnd = m.logOn;
+      it->endMs = now;
+      m.ended.push_back(std::move(*it));
       continue;
     }
     if (keep != it) *keep = std::move(*it);
@@ -244,14 +312,14 @@ void AdvanceSilentMixer(std::uint32_t nowMs) {
 void EnableSoundLog(bool on) {
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
-  FlushPendingLocked(m);
+  TakeEndedVoicesLocked(m);
   m.logOn = on;
 }
 
 std::vector<SoundEvent>& SoundLog() {
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
-  FlushPendingLocked(m);
+  TakeEndedVoicesLocked(m);
   return m.log;
 }
 
@@ -275,6 +343,13 @@ std::int64_t SoundResumePosition(int handle) {
   return s ? s->resumeFrame : -1;
 }
 
+std::int64_t SoundLengthFrames(int handle) {
+  Mixer& m = M();
+  std::lock_guard<std::mutex> lock(m.mu);
+  const Sound* s = FindLocked(m, handle);
+  return s ? s->data->lengthFrames : -1;
+}
+
 int LoadedSoundCount() {
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
@@ -287,6 +362,25 @@ int PlayingVoiceCount() {
   return static_cast<int>(m.voices.size());
 }
 
+bool WaitForSoundStreams(int timeoutMs) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    {
+      Mixer& m = M();
+      std::lock_guard<std::mutex> lock(m.mu);
+      if (m.feeder.Settled()) return true;
+    }
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void HoldSoundStreams(bool hold) {
+  Mixer& m = M();
+  std::lock_guard<std::mutex> lock(m.mu);
+  m.feeder.Hold(hold);
+}
+
 }  // namespace kit::detail
 
 namespace kit {
@@ -297,18 +391,18 @@ using headless::SoundAction;
 
 int LoadSound(const char* path, int voices) {
   const std::string cp932 = path ? path : "";
-  detail::DecodedSound decoded;
-  if (!cp932.empty()) decoded = detail::DecodeSoundFile(detail::Cp932ToUtf8(cp932));
+  std::shared_ptr<detail::SoundData> data;
+  if (!cp932.empty()) data = detail::LoadSoundData(detail::Cp932ToUtf8(cp932));
   const std::uint32_t now = TimerMs();
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
-  if (!decoded.ok) {
+  if (!data) {
     detail::LogLocked(m, now, SoundAction::kLoadFailed, -1, cp932);
     return -1;
   }
   const int handle = m.nextHandle++;
   detail::Sound& s = m.sounds[handle];
-  s.pcm = std::make_shared<const detail::Pcm>(std::move(decoded.samples));
+  s.data = std::move(data);
   s.path = cp932;
   s.maxVoices = std::max(1, voices);
   detail::LogLocked(m, now, SoundAction::kLoad, handle, cp932);
@@ -335,22 +429,45 @@ void PlaySound(int handle, PlayMode mode, bool fromTop) {
       if (oldest == m.voices.end() || it->serial < oldest->serial) oldest = it;
     }
     if (!fromTop && busy > 0) return;
-    const auto length = static_cast<std::int64_t>(s->pcm->size() / 2);
+    const std::int64_t length = s->data->lengthFrames;
     std::int64_t start = fromTop ? 0 : s->resumeFrame;
-    if (start < 0 || start >= length) start = 0;
+    if (start < 0 || (start >= length && s->data->lengthExact)) start = 0;
     detail::Voice v;
-    v.pcm = s->pcm;
+    v.data = s->data;
     v.handle = handle;
     v.path = s->path;
     v.frame = start;
     v.loop = mode == PlayMode::kLoop;
     v.serial = m.nextSerial++;
     serial = v.serial;
-    framesLeft = length - start;
-    if (busy >= s->maxVoices) {
+    framesLeft = std::max<std::int64_t>(length - start, 0);
+    const bool replacing = busy >= s->maxVoices;
+    if (m.withDevice && !s->data->whole) {
+      // The oldest voice's stream, or one that no voice of this handle uses.
+      if (replacing) {
+        v.stream = oldest->stream;
+      } else {
+        for (const auto& candidate : s->streams) {
+          const bool used = std::any_of(m.voices.begin(), m.voices.end(),
+                                        [&](const auto& o) { return o.stream == candidate; });
+          if (!used) {
+            v.stream = candidate;
+            break;
+          }
+        }
+      }
+      if (!v.stream) {
+        v.stream = std::make_shared<detail::SoundStream>(s->data);
+        s->streams.push_back(v.stream);
+      }
+      detail::StartStreamLocked(m, v.stream, start, v.loop);
+    } else if (replacing) {
+      detail::StopStreamLocked(m, *oldest);
+    }
+    if (replacing) {
       *oldest = std::move(v);
     } else {
-      m.voices.push_back(std::move(v));
+      detail::AddVoiceLocked(m, std::move(v));
     }
   }
   if (mode == PlayMode::kToEnd) detail::WaitForVoice(serial, framesLeft);
@@ -366,7 +483,9 @@ void StopSound(int handle) {
   detail::LogLocked(m, now, SoundAction::kStop, handle, s->path);
   std::uint64_t newest = 0;
   for (const detail::Voice& v : m.voices) {
-    if (v.handle == handle && v.serial > newest) {
+    if (v.handle != handle) continue;
+    detail::StopStreamLocked(m, v);
+    if (v.serial > newest) {
       newest = v.serial;
       s->resumeFrame = v.frame;
     }
@@ -385,22 +504,25 @@ bool IsSoundPlaying(int handle) {
 
 void DeleteSound(int handle) {
   const std::uint32_t now = TimerMs();
-  std::shared_ptr<const detail::Pcm> release;
+  detail::Sound released;
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
   detail::CatchUpLocked(m, now);
   auto it = m.sounds.find(handle);
   if (it == m.sounds.end()) return;
   detail::LogLocked(m, now, SoundAction::kRelease, handle, it->second.path);
+  for (const detail::Voice& v : m.voices) {
+    if (v.handle == handle) detail::StopStreamLocked(m, v);
+  }
   std::erase_if(m.voices, [&](const detail::Voice& v) { return v.handle == handle; });
-  release = std::move(it->second.pcm);
+  released = std::move(it->second);
   m.sounds.erase(it);
 }
 
 int PlaySoundFile(const char* path, PlayMode mode) {
   const std::string cp932 = path ? path : "";
-  detail::DecodedSound decoded;
-  if (!cp932.empty()) decoded = detail::DecodeSoundFile(detail::Cp932ToUtf8(cp932));
+  std::shared_ptr<detail::SoundData> data;
+  if (!cp932.empty()) data = detail::LoadSoundData(detail::Cp932ToUtf8(cp932));
   const std::uint32_t now = TimerMs();
   std::uint64_t serial = 0;
   std::int64_t frames = 0;
@@ -408,19 +530,23 @@ int PlaySoundFile(const char* path, PlayMode mode) {
     Mixer& m = M();
     std::lock_guard<std::mutex> lock(m.mu);
     detail::CatchUpLocked(m, now);
-    if (!decoded.ok) {
+    if (!data) {
       detail::LogLocked(m, now, SoundAction::kLoadFailed, -1, cp932);
       return -1;
     }
     detail::LogLocked(m, now, SoundAction::kPlay, -1, cp932, detail::ModeNumber(mode), true);
     detail::Voice v;
-    frames = decoded.Frames();
-    v.pcm = std::make_shared<const detail::Pcm>(std::move(decoded.samples));
+    frames = data->lengthFrames;
+    v.data = std::move(data);
     v.path = cp932;
     v.loop = mode == PlayMode::kLoop;
     v.serial = m.nextSerial++;
     serial = v.serial;
-    m.voices.push_back(std::move(v));
+    if (m.withDevice && !v.data->whole) {
+      v.stream = std::make_shared<detail::SoundStream>(v.data);
+      detail::StartStreamLocked(m, v.stream, 0, v.loop);
+    }
+    detail::AddVoiceLocked(m, std::move(v));
   }
   if (mode == PlayMode::kToEnd) detail::WaitForVoice(serial, frames);
   return 0;

@@ -1,56 +1,21 @@
-// Decoding sound files to the mixer's format (16-bit stereo at kMixRate): MP3 through
-// libmpg123, RIFF WAV (8/16-bit PCM, mono or stereo) by hand. Other rates are
-// resampled linearly.
+// Reading sound files as the mixer's frames (16-bit stereo at kMixRate): MP3 through
+// libmpg123, RIFF WAV (8/16-bit PCM, mono or stereo) by hand, other rates resampled
+// linearly as the frames are read.
+#include "sound_decoder.h"
+
 #include <mpg123.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <mutex>
 
 #include "sound_system.h"
 
 namespace kit::detail {
 namespace {
-
-// Linear interpolation from `rate` to kMixRate, stereo interleaved in and out.
-std::vector<std::int16_t> Resample(const std::vector<std::int16_t>& in, long rate) {
-  if (rate == kMixRate || rate <= 0) return in;
-  const std::int64_t inFrames = static_cast<std::int64_t>(in.size() / 2);
-  if (inFrames == 0) return {};
-  const std::int64_t outFrames = (inFrames * kMixRate + rate / 2) / rate;
-  std::vector<std::int16_t> out(static_cast<std::size_t>(std::max<std::int64_t>(outFrames, 1)) * 2);
-  for (std::int64_t i = 0; i < static_cast<std::int64_t>(out.size() / 2); ++i) {
-    const std::int64_t num = i * rate;
-    const std::int64_t idx = num / kMixRate;
-    const std::int64_t frac = num % kMixRate;
-    const std::int64_t next = idx + 1 < inFrames ? idx + 1 : inFrames - 1;
-    for (int c = 0; c < 2; ++c) {
-      const std::int64_t a = in[static_cast<std::size_t>(std::min(idx, inFrames - 1) * 2 + c)];
-      const std::int64_t b = in[static_cast<std::size_t>(next * 2 + c)];
-      out[static_cast<std::size_t>(i * 2 + c)] =
-          static_cast<std::int16_t>(a + (b - a) * frac / kMixRate);
-    }
-  }
-  return out;
-}
-
-bool IsRegularNonEmptyFile(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return false;
-  return S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<unsigned char>* bytes) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  unsigned char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) bytes->insert(bytes->end(), buf, buf + n);
-  std::fclose(f);
-  return true;
-}
 
 std::uint32_t Le32(const unsigned char* p) {
   return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -59,123 +24,297 @@ std::uint16_t Le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
-bool StartsWithRiffWave(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) return false;
-  unsigned char head[12] = {};
-  std::size_t n = std::fread(head, 1, sizeof head, f);
-  std::fclose(f);
-  return n == 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+// Output frames at kMixRate for `inputFrames` at `rate` (at least one for any input).
+std::int64_t OutputFrames(std::int64_t inputFrames, long rate) {
+  if (rate == kMixRate || inputFrames <= 0) return std::max<std::int64_t>(inputFrames, 0);
+  return std::max<std::int64_t>((inputFrames * kMixRate + rate / 2) / rate, 1);
 }
 
-// RIFF WAVE with PCM (or extensible PCM) data, 8 or 16 bits, 1 or 2 channels. A data
-// chunk cut short by the end of the file yields what is there.
-DecodedSound DecodeWav(const std::string& path) {
-  DecodedSound result;
-  std::vector<unsigned char> file;
-  if (!ReadWholeFile(path, &file) || file.size() < 12) return result;
-  int channels = 0, bits = 0;
-  long rate = 0;
-  bool haveFormat = false;
-  std::size_t pos = 12;
-  while (pos + 8 <= file.size()) {
-    const unsigned char* chunk = &file[pos];
-    const std::uint32_t size = Le32(chunk + 4);
-    const std::size_t bodyStart = pos + 8;
-    const std::size_t available = file.size() - bodyStart;
-    const std::size_t bodySize = std::min<std::size_t>(size, available);
-    if (std::memcmp(chunk, "fmt ", 4) == 0 && bodySize >= 16) {
-      const unsigned char* b = &file[bodyStart];
-      int format = Le16(b);
-      if (format == 0xFFFE && bodySize >= 26) format = Le16(b + 24);  // extensible: subformat
-      channels = Le16(b + 2);
-      rate = static_cast<long>(Le32(b + 4));
-      bits = Le16(b + 14);
-      haveFormat = format == 1 && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
-                   rate >= 1000 && rate <= 384000;
-      if (!haveFormat) return result;
-    } else if (std::memcmp(chunk, "data", 4) == 0) {
-      if (!haveFormat) return result;
-      const int bytesPerFrame = channels * bits / 8;
-      const std::size_t frames = bodySize / static_cast<std::size_t>(bytesPerFrame);
-      if (frames == 0) return result;
-      std::vector<std::int16_t> pcm(frames * 2);
-      const unsigned char* d = &file[bodyStart];
-      for (std::size_t i = 0; i < frames; ++i) {
-        for (int c = 0; c < 2; ++c) {
-          const int ch = channels == 2 ? c : 0;
-          const unsigned char* s = d + i * bytesPerFrame + ch * (bits / 8);
-          pcm[i * 2 + c] = bits == 16 ? static_cast<std::int16_t>(Le16(s))
-                                      : static_cast<std::int16_t>((s[0] - 128) * 256);
-        }
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+// RIFF WAVE with PCM (or extensible PCM) data. The chunks are found by seeking from
+// header to header; a data chunk that claims more than the file holds is taken at the
+// file's size.
+class WavDecoder final : public SoundDecoder {
+ public:
+  static std::unique_ptr<SoundDecoder> Open(File file, std::int64_t fileBytes) {
+    int channels = 0, bits = 0;
+    long rate = 0;
+    bool haveFormat = false;
+    std::int64_t pos = 12;
+    // A file of many tiny chunks would otherwise be walked header by header to its end.
+    for (int chunks = 0; chunks < 4096 && pos + 8 <= fileBytes; ++chunks) {
+      unsigned char header[8];
+      if (::fseeko(file.get(), pos, SEEK_SET) != 0 ||
+          std::fread(header, 1, sizeof header, file.get()) != sizeof header) {
+        return nullptr;
       }
-      result.samples = Resample(pcm, rate);
-      result.ok = !result.samples.empty();
-      return result;
+      const std::uint32_t size = Le32(header + 4);
+      const std::int64_t bodyStart = pos + 8;
+      if (std::memcmp(header, "fmt ", 4) == 0 && size >= 16) {
+        unsigned char b[26] = {};
+        const std::size_t want = std::min<std::size_t>(size, sizeof b);
+        if (std::fread(b, 1, want, file.get()) < 16) return nullptr;
+        int format = Le16(b);
+        if (format == 0xFFFE && want >= 26) format = Le16(b + 24);  // extensible: subformat
+        channels = Le16(b + 2);
+        rate = static_cast<long>(Le32(b + 4));
+        bits = Le16(b + 14);
+        haveFormat = format == 1 && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
+                     rate >= 1000 && rate <= 384000;
+        if (!haveFormat) return nullptr;
+      } else if (std::memcmp(header, "data", 4) == 0) {
+        if (!haveFormat) return nullptr;
+        const std::int64_t bytes = std::min<std::int64_t>(size, fileBytes - bodyStart);
+        const int bytesPerFrame = channels * bits / 8;
+        const std::int64_t frames = bytes / bytesPerFrame;
+        if (frames <= 0) return nullptr;
+        return std::unique_ptr<SoundDecoder>(
+            new WavDecoder(std::move(file), bodyStart, frames, channels, bits, rate));
+      }
+      pos = bodyStart + size + (size & 1);  // chunks are padded to even sizes
     }
-    pos = bodyStart + size + (size & 1);  // chunks are padded to even sizes
+    return nullptr;
   }
-  return result;
-}
+
+ protected:
+  int ReadInput(std::int16_t* out, int frames) override {
+    const std::int64_t want = std::min<std::int64_t>(frames, frames_ - pos_);
+    if (want <= 0) return 0;
+    bytes_.resize(static_cast<std::size_t>(want * bytesPerFrame_));
+    const std::size_t got = std::fread(bytes_.data(), 1, bytes_.size(), file_.get());
+    const int count = static_cast<int>(got / static_cast<std::size_t>(bytesPerFrame_));
+    const int sampleBytes = bits_ / 8;
+    for (int i = 0; i < count; ++i) {
+      const unsigned char* frame = bytes_.data() + static_cast<std::size_t>(i) * bytesPerFrame_;
+      for (int c = 0; c < 2; ++c) {
+        const unsigned char* s = frame + (channels_ == 2 ? c : 0) * sampleBytes;
+        out[i * 2 + c] = bits_ == 16 ? static_cast<std::int16_t>(Le16(s))
+                                     : static_cast<std::int16_t>((s[0] - 128) * 256);
+      }
+    }
+    pos_ += count;
+    // A file cut shorter since it was opened ends where its bytes end.
+    if (count < want) frames_ = pos_;
+    return count;
+  }
+
+  bool SeekInput(std::int64_t inputFrame) override {
+    pos_ = std::clamp<std::int64_t>(inputFrame, 0, frames_);
+    return ::fseeko(file_.get(), dataStart_ + pos_ * bytesPerFrame_, SEEK_SET) == 0;
+  }
+
+ private:
+  WavDecoder(File file, std::int64_t dataStart, std::int64_t frames, int channels, int bits,
+             long rate)
+      : SoundDecoder(rate, frames, true),
+        file_(std::move(file)),
+        dataStart_(dataStart),
+        frames_(frames),
+        channels_(channels),
+        bits_(bits),
+        bytesPerFrame_(channels * bits / 8) {
+    ::fseeko(file_.get(), dataStart_, SEEK_SET);
+  }
+
+  File file_;
+  const std::int64_t dataStart_;
+  std::int64_t frames_;
+  const int channels_, bits_, bytesPerFrame_;
+  std::int64_t pos_ = 0;
+  std::vector<unsigned char> bytes_;
+};
 
 void InitMpg123Once() {
   static std::once_flag once;
   std::call_once(once, [] { mpg123_init(); });
 }
 
-DecodedSound DecodeMp3(const std::string& path) {
-  DecodedSound result;
-  InitMpg123Once();
-  int err = MPG123_OK;
-  mpg123_handle* mh = mpg123_new(nullptr, &err);
-  if (mh == nullptr) return result;
-  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-  // 16-bit stereo at whatever rate the file has; mpg123 duplicates mono channels.
-  mpg123_format_none(mh);
-  const long* rates = nullptr;
-  std::size_t rateCount = 0;
-  mpg123_rates(&rates, &rateCount);
-  for (std::size_t i = 0; i < rateCount; ++i) {
-    mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+struct Mpg123Deleter {
+  void operator()(mpg123_handle* mh) const {
+    mpg123_close(mh);
+    mpg123_delete(mh);
   }
-  long rate = 0;
-  int channels = 0, encoding = 0;
-  // mpg123_open accepts anything that opens; only a format proves it is MPEG audio.
-  if (mpg123_open(mh, path.c_str()) == MPG123_OK &&
-      mpg123_getformat(mh, &rate, &channels, &encoding) == MPG123_OK && channels == MPG123_STEREO &&
-      encoding == MPG123_ENC_SIGNED_16) {
-    std::vector<std::int16_t> pcm;
-    unsigned char buf[32768];
-    for (;;) {
+};
+using Mpg123 = std::unique_ptr<mpg123_handle, Mpg123Deleter>;
+
+class Mp3Decoder final : public SoundDecoder {
+ public:
+  static std::unique_ptr<SoundDecoder> Open(const std::string& path, std::int64_t fileBytes) {
+    InitMpg123Once();
+    int err = MPG123_OK;
+    Mpg123 mh(mpg123_new(nullptr, &err));
+    if (!mh) return nullptr;
+    // ID3v2 tags are skipped over unread: a tag may claim any size.
+    mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
+    // 16-bit stereo at whatever rate the file has; mpg123 duplicates mono channels.
+    mpg123_format_none(mh.get());
+    const long* rates = nullptr;
+    std::size_t rateCount = 0;
+    mpg123_rates(&rates, &rateCount);
+    for (std::size_t i = 0; i < rateCount; ++i) {
+      mpg123_format(mh.get(), rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+    }
+    long rate = 0;
+    int channels = 0, encoding = 0;
+    // mpg123_open accepts anything that opens; only a format proves it is MPEG audio.
+    if (mpg123_open(mh.get(), path.c_str()) != MPG123_OK ||
+        mpg123_getformat(mh.get(), &rate, &channels, &encoding) != MPG123_OK ||
+        channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16 || rate <= 0) {
+      return nullptr;
+    }
+    // The length from the header (or mpg123's guess from the file size), no longer
+    // than the file could hold at the lowest MPEG bit rate, 8 kbit/s.
+    const std::int64_t most = fileBytes / 1000 * rate + (fileBytes % 1000) * rate / 1000 + 1;
+    const auto told = static_cast<std::int64_t>(mpg123_length(mh.get()));
+    const std::int64_t frames = told > 0 ? std::min(told, most) : fileBytes * rate / 16000;
+    return std::unique_ptr<SoundDecoder>(new Mp3Decoder(std::move(mh), rate, frames));
+  }
+
+ protected:
+  int ReadInput(std::int16_t* out, int frames) override {
+    if (ended_) return 0;
+    auto* bytes = reinterpret_cast<unsigned char*>(out);
+    const std::size_t want = static_cast<std::size_t>(frames) * 4;
+    std::size_t total = 0;
+    while (total < want) {
       std::size_t done = 0;
-      int rc = mpg123_read(mh, buf, sizeof buf, &done);
-      const std::size_t old = pcm.size();
-      pcm.resize(old + done / 2);
-      std::memcpy(pcm.data() + old, buf, done / 2 * 2);
+      const int rc = mpg123_read(mh_.get(), bytes + total, want - total, &done);
+      total += done;
       if (rc == MPG123_NEW_FORMAT) {
         long r = 0;
         int c = 0, e = 0;
-        mpg123_getformat(mh, &r, &c, &e);
-        if (r != rate || c != MPG123_STEREO || e != MPG123_ENC_SIGNED_16) break;
+        mpg123_getformat(mh_.get(), &r, &c, &e);
+        if (r == rate_ && c == MPG123_STEREO && e == MPG123_ENC_SIGNED_16) continue;
+      } else if (rc == MPG123_OK) {
         continue;
       }
-      if (rc != MPG123_OK) break;  // MPG123_DONE, or an error in a damaged or cut file
+      ended_ = true;  // MPG123_DONE, a change of format, or a damaged or cut file
+      break;
     }
-    pcm.resize(pcm.size() / 2 * 2);
-    result.samples = Resample(pcm, rate);
-    result.ok = !result.samples.empty();
+    return static_cast<int>(total / 4);
   }
-  mpg123_close(mh);
-  mpg123_delete(mh);
-  return result;
-}
+
+  bool SeekInput(std::int64_t inputFrame) override {
+    if (mpg123_seek(mh_.get(), static_cast<off_t>(inputFrame), SEEK_SET) < 0) return false;
+    ended_ = false;
+    return true;
+  }
+
+ private:
+  Mp3Decoder(Mpg123 mh, long rate, std::int64_t frames)
+      : SoundDecoder(rate, frames, false), mh_(std::move(mh)), rate_(rate) {}
+
+  Mpg123 mh_;
+  const long rate_;
+  bool ended_ = false;
+};
 
 }  // namespace
 
+std::unique_ptr<SoundDecoder> SoundDecoder::Open(const std::string& utf8Path) {
+  struct stat st {};
+  if (::stat(utf8Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
+    return nullptr;
+  }
+  File file(std::fopen(utf8Path.c_str(), "rb"));
+  if (!file) return nullptr;
+  unsigned char head[12] = {};
+  const bool riffWave = std::fread(head, 1, sizeof head, file.get()) == sizeof head &&
+                        std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
+  if (riffWave) return WavDecoder::Open(std::move(file), st.st_size);
+  file.reset();
+  return Mp3Decoder::Open(utf8Path, st.st_size);
+}
+
+std::int64_t SoundDecoder::LengthFrames() const { return OutputFrames(inputFrames_, rate_); }
+
+bool SoundDecoder::Seek(std::int64_t frame) {
+  frame = std::max<std::int64_t>(frame, 0);
+  const std::int64_t inputFrame = rate_ == kMixRate ? frame : frame * rate_ / kMixRate;
+  if (!SeekInput(inputFrame)) return false;
+  outPos_ = frame;
+  in_.clear();
+  inBase_ = inputFrame;
+  inEnded_ = false;
+  return true;
+}
+
+// Makes the input buffer reach frame `lastNeeded` (false when the input ends first),
+// dropping frames before the one the next output frame starts from.
+bool SoundDecoder::FillInput(std::int64_t lastNeeded) {
+  constexpr int kInputBlock = 4096;
+  for (;;) {
+    const auto buffered = static_cast<std::int64_t>(in_.size() / 2);
+    if (lastNeeded < inBase_ + buffered) return true;
+    if (inEnded_) return false;
+    // Keep the frame before lastNeeded (and always the last one, which the end holds).
+    const std::int64_t drop = std::min(lastNeeded - 1 - inBase_, buffered - 1);
+    if (drop > 0) {
+      in_.erase(in_.begin(), in_.begin() + drop * 2);
+      inBase_ += drop;
+    }
+    const std::size_t old = in_.size();
+    in_.resize(old + kInputBlock * 2);
+    const int got = ReadInput(in_.data() + old, kInputBlock);
+    in_.resize(old + static_cast<std::size_t>(got) * 2);
+    if (got < kInputBlock) inEnded_ = true;
+  }
+}
+
+int SoundDecoder::Read(std::int16_t* out, int frames) {
+  if (rate_ == kMixRate) {
+    int total = 0;
+    while (total < frames) {
+      const int got = ReadInput(out + total * 2, frames - total);
+      if (got == 0) break;
+      total += got;
+    }
+    outPos_ += total;
+    return total;
+  }
+  int produced = 0;
+  while (produced < frames) {
+    const std::int64_t idx = outPos_ * rate_ / kMixRate;
+    const bool haveNext = FillInput(idx + 1);
+    const auto buffered = static_cast<std::int64_t>(in_.size() / 2);
+    std::int64_t last = std::numeric_limits<std::int64_t>::max();  // last input frame
+    if (!haveNext) {
+      if (buffered == 0) break;
+      last = inBase_ + buffered - 1;
+      if (outPos_ >= OutputFrames(last + 1, rate_)) break;
+    }
+    const std::int64_t frac = outPos_ * rate_ % kMixRate;
+    const std::int64_t a = std::min(idx, last) - inBase_;
+    const std::int64_t b = std::min(idx + 1, last) - inBase_;
+    for (int c = 0; c < 2; ++c) {
+      const std::int64_t va = in_[static_cast<std::size_t>(a * 2 + c)];
+      const std::int64_t vb = in_[static_cast<std::size_t>(b * 2 + c)];
+      out[produced * 2 + c] = static_cast<std::int16_t>(va + (vb - va) * frac / kMixRate);
+    }
+    ++outPos_;
+    ++produced;
+  }
+  return produced;
+}
+
 DecodedSound DecodeSoundFile(const std::string& utf8Path) {
-  if (!IsRegularNonEmptyFile(utf8Path)) return {};
-  if (StartsWithRiffWave(utf8Path)) return DecodeWav(utf8Path);
-  return DecodeMp3(utf8Path);
+  DecodedSound result;
+  std::unique_ptr<SoundDecoder> decoder = SoundDecoder::Open(utf8Path);
+  if (!decoder) return result;
+  constexpr int kBlock = 65536;
+  for (;;) {
+    const std::size_t old = result.samples.size();
+    result.samples.resize(old + kBlock * 2);
+    const int got = decoder->Read(result.samples.data() + old, kBlock);
+    result.samples.resize(old + static_cast<std::size_t>(got) * 2);
+    if (got < kBlock) break;
+  }
+  result.ok = !result.samples.empty();
+  return result;
 }
 
 }  // namespace kit::detail

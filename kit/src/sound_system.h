@@ -22,8 +22,9 @@ void MixAudio(std::int16_t* out, int frames);
 // Advances the voices to the given clock reading with no output.
 void AdvanceSilentMixer(std::uint32_t nowMs);
 
-// A whole file decoded to 16-bit PCM at kMixRate, stereo interleaved. ok is false when
-// the file is missing, a folder, empty or undecodable (a truncated file decodes partly).
+// A whole file decoded to 16-bit PCM at kMixRate, stereo interleaved, for tests and
+// tools (the kit itself streams long sounds). ok is false when the file is missing, a
+// folder, empty or undecodable (a truncated file decodes partly).
 struct DecodedSound {
   bool ok = false;
   std::vector<std::int16_t> samples;  // interleaved L, R
@@ -41,7 +42,17 @@ std::vector<kit::headless::SoundEvent>& SoundLog();
 // handle), and how many handles and voices are alive.
 std::vector<std::int64_t> SoundVoicePositions(int handle);
 std::int64_t SoundResumePosition(int handle);
+// For tests: the length in frames the kit takes a handle's sound to have now (-1 for an
+// invalid handle).
+std::int64_t SoundLengthFrames(int handle);
 int LoadedSoundCount();
 int PlayingVoiceCount();
+// For tests and benchmarks: bytes of decoded sound held in memory (heads of loaded
+// sounds and the read-ahead rings of streams), and a wait until every playing stream
+// is read ahead as far as it goes (false if that takes longer than `timeoutMs`).
+std::int64_t DecodedSoundBytes();
+bool WaitForSoundStreams(int timeoutMs);
+// For tests: while held, nothing is read ahead.
+void HoldSoundStreams(bool hold);
 
 }  // namespace kit::detail

@@ -1,6 +1,26 @@
-// Sounds: decoded at load time (MP3, WAV), mixed by the kit.
+// Sounds: MP3 and WAV files, mixed by the kit. Short sounds are decoded at load; long
+// ones are read from their file while they play.
 //
 // Choices the kit makes:
+// - Loading reads a file's headers and decodes its first 3 seconds (the head). A sound
+//   no longer than that is held whole; a longer one keeps only the head in memory and
+//   is read ahead from its file, in blocks of 4096 frames, by a thread of the kit, into
+//   a ring of about 1.5 s per voice. So one sound holds at most the head plus one ring
+//   per voice, whatever its length; the audio callback only copies from the head and
+//   the rings (no file reading, decoding or allocation).
+// - Every voice of a long sound has its own read-ahead at its own position; playing
+//   from the top starts at once in the head while the read-ahead fills from the head's
+//   end. A loop goes on from the head's end after the file's end, so it has no gap.
+//   Continuing past the head seeks in the file (mpg123's sample-exact seek, or the WAV
+//   byte offset); until its first frames are read the voice is silent and keeps its
+//   place, a matter of milliseconds.
+// - A long sound's read-ahead opens its file again by its path: if the file has gone
+//   or been cut since it was loaded, the sound ends where the frames end.
+// - A WAV whose data chunk claims more than its file holds is taken at the file's size.
+//   An MP3's length is what its header tells (or mpg123's estimate from the file size),
+//   at most what the file could hold at 8 kbit/s; once a voice reaches the real end of
+//   the file, that end is the length. A file is never read whole before it has proved
+//   to be a sound, and ID3v2 tags are skipped unread.
 // - Sound handles count up from 1 and are never reused, so a stale or zero-initialised
 //   handle never reaches another sound.
 // - Playing from the top starts a new voice at 0; when all of a handle's voices are
@@ -16,7 +36,8 @@
 // - Without an audio device the voices move on with the clock: the kit's clock code
 //   calls AdvanceSilentMixer, and every call here that depends on positions catches up
 //   first. A clock step of 2^31 ms or more is taken as the clock going backwards and
-//   moves nothing.
+//   moves nothing. Nothing is read ahead then, and a long MP3 ends at the length its
+//   header tells.
 // - ShutdownSoundSystem releases everything without logging each release.
 #pragma once
 

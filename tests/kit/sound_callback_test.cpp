@@ -1,0 +1,133 @@
+// The audio callback stays real-time: whatever the voices do in it (cross from the head
+// into the read-ahead, wrap at a loop point, end, find their read-ahead empty), it
+// neither allocates nor frees memory. This executable counts the calls to the global
+// operator new and delete made on the thread that mixes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "kit/headless.h"
+#include "kit/sound.h"
+#include "sound_stream.h"
+#include "sound_system.h"
+
+namespace {
+
+thread_local bool counting = false;
+thread_local int allocations = 0;
+thread_local int frees = 0;
+
+}  // namespace
+
+// The replacements pair malloc with free; GCC cannot see that they replace each other.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t bytes) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  if (counting && p != nullptr) ++frees;
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace fs = std::filesystem;
+using kit::PlayMode;
+using kit::detail::kHeadFrames;
+using kit::detail::kMixRate;
+
+std::string Le16(int v) {
+  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+}
+std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
+
+// 44100 Hz stereo 16-bit of a constant level.
+std::string LevelWav(std::int64_t frames, std::int16_t level) {
+  const auto bytes = static_cast<std::uint32_t>(frames * 4);
+  std::string out = "RIFF" + Le32(36 + bytes) + "WAVEfmt " + Le32(16) + Le16(1) + Le16(2) +
+                    Le32(kMixRate) + Le32(kMixRate * 4) + Le16(4) + Le16(16) + "data" + Le32(bytes);
+  for (std::int64_t i = 0; i < frames * 2; ++i) out += Le16(static_cast<std::uint16_t>(level));
+  return out;
+}
+
+class SoundCallbackTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("kit_sound_callback_test_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    harness_.SetClock(1000);
+    kit::detail::StartSoundSystem(true, 1000);
+  }
+  void TearDown() override {
+    kit::detail::ShutdownSoundSystem();
+    fs::remove_all(dir_);
+  }
+  std::string File(const std::string& name, const std::string& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  // One callback of `frames`, counted.
+  void Callback(int frames, bool waitForStreams = true) {
+    if (waitForStreams) {
+      ASSERT_TRUE(kit::detail::WaitForSoundStreams(30000));
+    }
+    out_.assign(static_cast<std::size_t>(frames) * 2, 1);
+    counting = true;
+    kit::detail::MixAudio(out_.data(), frames);
+    counting = false;
+  }
+
+  kit::headless::Harness harness_;
+  fs::path dir_;
+  std::vector<std::int16_t> out_;
+};
+
+TEST_F(SoundCallbackTest, MixingNeverAllocatesOrFrees) {
+  const std::int64_t longFrames = kHeadFrames + kMixRate / 2;
+  const int music = kit::LoadSound(File("long.wav", LevelWav(longFrames, 100)).c_str(), 3);
+  const int blip = kit::LoadSound(File("blip.wav", LevelWav(300, 1000)).c_str(), 3);
+  ASSERT_GE(music, 1);
+  ASSERT_GE(blip, 1);
+  kit::PlaySound(music, PlayMode::kLoop);
+  kit::PlaySound(blip, PlayMode::kBackground);
+  ASSERT_EQ(kit::PlaySoundFile(File("file.wav", LevelWav(kHeadFrames + 500, 10)).c_str(),
+                               PlayMode::kBackground),
+            0);
+  // Callbacks larger than the mixer's step, through the head, past the file's end and
+  // round the loop; the blip and the file voice end on the way.
+  for (int i = 0; i < 2 * longFrames / 10000; ++i) Callback(10000);
+  EXPECT_EQ(kit::detail::PlayingVoiceCount(), 1);
+  EXPECT_EQ(out_[0], 100);
+
+  // Continuing past the head before anything is read ahead: silence, and the voice
+  // stays where it was until its frames are there.
+  kit::StopSound(music);
+  const std::int64_t resume = kit::detail::SoundResumePosition(music);
+  ASSERT_GT(resume, kHeadFrames);
+  kit::detail::HoldSoundStreams(true);
+  kit::PlaySound(music, PlayMode::kLoop, false);
+  Callback(1024, false);
+  EXPECT_EQ(out_, std::vector<std::int16_t>(2048, 0));
+  EXPECT_EQ(kit::detail::SoundVoicePositions(music), (std::vector<std::int64_t>{resume}));
+  kit::detail::HoldSoundStreams(false);
+  Callback(1024);
+  EXPECT_EQ(out_[0], 100);
+  EXPECT_EQ(kit::detail::SoundVoicePositions(music), (std::vector<std::int64_t>{resume + 1024}));
+
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(frees, 0);
+}
+
+}  // namespace
