@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int kKeyEscape = 1;
-
 void DrawRightAligned(int rightX, int y, const char* text, kit::Colour colour) {
   kit::DrawText(rightX - kit::GetTextWidth(text, static_cast<int>(std::strlen(text))), y, text,
                 colour);
@@ -23,7 +21,12 @@ End::End(ISceneChanger* changer, SceneMgr* manager) : BaseScene(changer), manage
 void End::Initialize() { frameCount = 0; }
 
 void End::Update() {
-  if (KeyHoldFrames[kKeyEscape] != 0) changer->ChangeScene(SceneId::Menu);
+  // Held Esc counts in every frame, not only the first. Esc in the last frame still
+  // ends the program: the loop stops once that frame is presented, before the change
+  // to the menu would be made at the start of the next one.
+  if (KeyHoldFrames[kit::key::kEscape] != 0) changer->ChangeScene(SceneId::Menu);
+  // The 151st frame (the count at 150) is the last.
+  if (frameCount++ >= 150) manager->quitRequested = 1;
 }
 
 void End::Draw() {
@@ -33,6 +36,5 @@ void End::Draw() {
   DrawRightAligned(540, 220, "ver1.0", kit::MakeColour(255, 255, 255));
   kit::SetFontSize(18);
   DrawRightAligned(540, 255, "Brindlecroft", kit::MakeColour(127, 127, 127));
-  if (frameCount++ >= 150) manager->quitRequested = 1;
   kit::SetFontSize(20);
 }

@@ -14,5 +14,7 @@ class End : public BaseScene {
   void Draw() override;
 
   SceneMgr* manager;
+  // Frames shown since Initialize, counted in Update: every frame runs Update once and
+  // then Draw, so the frame that asks to quit is still drawn and presented.
   int frameCount = 0;
 };

@@ -16,10 +16,6 @@ int menuLastSelection = 0;
 
 namespace {
 
-constexpr int kKeyEnter = 28;
-constexpr int kKeyUp = 200;
-constexpr int kKeyDown = 208;
-
 const ButtonRect* const kItems[3] = {&timerMenuButton, &configMenuButton, &exitMenuButton};
 const char* const kLabels[3] = {"タイマー", "設定", "終了"};
 constexpr SceneId kTargets[3] = {SceneId::Game, SceneId::Config, SceneId::End};
@@ -67,9 +63,9 @@ void Menu::Update() {
     if (menuMouseHoldFrames == 1) Choose(i);
   }
 
-  if (KeyHoldFrames[kKeyDown] == 1) MoveSelection((selection + 1) % 3);
-  if (KeyHoldFrames[kKeyUp] == 1) MoveSelection((selection + 2) % 3);
-  if (KeyHoldFrames[kKeyEnter] == 1) Choose(selection);
+  if (KeyHoldFrames[kit::key::kDown] == 1) MoveSelection((selection + 1) % 3);
+  if (KeyHoldFrames[kit::key::kUp] == 1) MoveSelection((selection + 2) % 3);
+  if (KeyHoldFrames[kit::key::kEnter] == 1) Choose(selection);
 
   menuLastSelection = selection;
 }

@@ -20,6 +20,9 @@ namespace {
 using Lane = std::uint16_t;
 constexpr int kWeightShift = 8;
 constexpr int kRounding = 1 << (kWeightShift - 1);
+// The reach is capped: every tap costs a pass over the lanes, and the tap tables below
+// live on the stack. Spreads above kMaxRadius / 3 are cut short, a limit kit/image.h
+// states.
 constexpr int kMaxRadius = 48;
 constexpr int kBlock = 16;
 

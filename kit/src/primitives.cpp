@@ -13,7 +13,9 @@ namespace kit {
 namespace {
 
 // Cuts a segment with far-away ends down to the target plus a margin, so that Bresenham
-// does not walk millions of invisible steps. False when nothing of it is visible.
+// does not walk millions of invisible steps. False when nothing of it is visible. The
+// new ends are rounded to whole pixels, so the walk from them can run one pixel off
+// the uncut line's (a limit kit/draw.h states); nearer segments are left exact.
 bool CutFarSegment(int* x1, int* y1, int* x2, int* y2) {
   constexpr long long kFar = 1 << 16;
   auto far = [](int v) { return v < -kFar || v > kFar; };
@@ -84,6 +86,8 @@ struct Point {
 
 // Even-odd scanline fill of a closed polygon. A pixel is filled when its centre lies
 // inside; edges are half-open, so polygons sharing an edge neither overlap nor leave a gap.
+// So a filled shape leaves out the right and bottom pixels that its outline (lines
+// between the same points) covers.
 template <std::size_t N>
 void FillPolygon(const std::array<Point, N>& pts, Colour colour) {
   double minY = pts[0].y, maxY = pts[0].y;

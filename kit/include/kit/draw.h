@@ -49,9 +49,19 @@ void SetDrawTarget(int surfaceHandle);
 int GetDrawTarget();
 
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled);
+// A thin line with an end beyond +-65536 is first cut down to the target (plus a
+// two-pixel margin), so that it does not walk millions of unseen steps; the cut ends
+// are rounded, so its visible pixels can lie one pixel off those of the uncut line.
 void DrawLine(int x1, int y1, int x2, int y2, Colour colour, int thickness = 1);
+// A radius below 0 or above 65536 draws nothing.
 void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled);
-// Quadrangle through the four points in order.
+// Quadrangle through the four points in order. Filled, it covers the pixels whose
+// centres lie inside the shape through the points' pixel centres, with its left and top
+// edges and without its right and bottom ones (even-odd where the edges cross): points
+// (0, 0), (10, 0), (10, 10), (0, 10) fill the same 10x10 pixels as a box (0, 0)-(10, 10).
+// Outlined, it is the four lines from point to point, each leaving out its end, which
+// the next one starts on: the same points make an 11x11 ring, so the outline reaches
+// one pixel further right and down than the fill.
 void DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, Colour colour,
                     bool filled);
 void DrawPixel(int x, int y, Colour colour);

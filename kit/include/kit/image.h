@@ -2,18 +2,29 @@
 //
 // Choices the kit makes:
 // - Only PNG and BMP load; a truncated BMP is refused rather than padded with black.
+// - Pictures of more than 4096 x 4096 = 16,777,216 pixels, or more than 16384 on a side,
+//   are refused, loaded or made (4000 x 4000 loads; 4097 x 4096 does not). A file is
+//   judged by its header first: a picture beyond the limits, or a BMP whose rows would
+//   not fit in the file, is refused after reading only the header. Decoding then reads
+//   and allocates no more than the header's size can justify, so a PNG whose data claims
+//   or inflates to far more than its picture is refused too.
 // - Capturing ignores the clip area; parts outside the draw target come out black.
 // - The blur spreads about param/100 pixels for kernel width 8 (twice that for 16, four
-//   times for 32), cut off at three times the spread; it blurs alpha too, so an opaque
-//   image stays opaque. It remembers its last few results and gives them back when the
-//   same picture is blurred again.
+//   times for 32), cut off at three times the spread and at 48 pixels at most: a spread
+//   above 16 pixels (param above 1600 at width 8, 800 at 16, 400 at 32) is cut short at
+//   48, its kept weights scaled up to the full total, so it blurs less widely than the
+//   Gaussian would. Weights are in 1/256ths and the tail below that is dropped, so the
+//   reach is shorter still (36 pixels for a spread of 16). It blurs alpha too, so an
+//   opaque image stays opaque. It remembers its last few results and gives them back
+//   when the same picture is blurred again.
 // - Screen-blending images of different sizes blends where they overlap, from the
 //   top-left corner.
 #pragma once
 
 namespace kit {
 
-// Loads a PNG or BMP file (CP932 path). -1 when missing, a folder, empty or corrupt.
+// Loads a PNG or BMP file (CP932 path). -1 when missing, not a regular file, empty,
+// corrupt or beyond the size limits.
 int LoadImage(const char* path);
 // A blank opaque black image, to capture into.
 int MakeBlankImage(int width, int height);
