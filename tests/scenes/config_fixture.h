@@ -14,6 +14,7 @@
 #include "app/program_fixture.h"
 #include "kit/kit.h"
 #include "settings/settings.h"
+#include "support/pixel_compare.h"
 
 namespace testing_support {
 
@@ -159,15 +160,10 @@ class ConfigTest : public ProgramTest {
       kit::DrawText(l.SecondsX(), 250, seconds, white);
     });
   }
-  static int CountDifferences(const kit::headless::Frame& a, const kit::headless::Frame& b, int x1,
-                              int y1, int x2, int y2) {
-    int n = 0;
-    for (int y = y1; y < y2; ++y)
-      for (int x = x1; x < x2; ++x) n += a.Pixel(x, y) != b.Pixel(x, y);
-    return n;
-  }
   static constexpr int kResetRowY1 = 240;
   static constexpr int kResetRowY2 = 280;
+  // The reset-time row across the whole width, for PicturesMatch.
+  static constexpr PixelBox ResetRow() { return {0, kResetRowY1, 640, kResetRowY2}; }
 
   // Writes Settings.dat holding `record`, leaving `settings` at the defaults.
   static void WriteSettingsFile(const SettingsRecord& record) {

@@ -8,6 +8,7 @@
 namespace {
 
 using testing_support::ConfigTest;
+using testing_support::PicturesMatch;
 
 struct NumberCase {
   const char* name;
@@ -42,7 +43,7 @@ TEST_P(NumberEditTest, StoresOnlyZeroToFiftyNine) {
   ASSERT_TRUE(IsConfigFrame(shown));
   const kit::headless::Frame expected =
       c.seconds ? ResetTimeRowReference("03", c.shown) : ResetTimeRowReference(c.shown, "00");
-  EXPECT_EQ(CountDifferences(shown, expected, 0, kResetRowY1, 640, kResetRowY2), 0);
+  EXPECT_TRUE(PicturesMatch(shown, expected, ResetRow(), "reset-time row"));
 }
 
 constexpr int kEnter = kit::key::kEnter;

@@ -12,6 +12,7 @@
 namespace {
 
 using testing_support::ConfigTest;
+using testing_support::PicturesMatch;
 
 constexpr int kEnter = kit::key::kEnter;
 constexpr int kEsc = kit::key::kEscape;
@@ -86,7 +87,7 @@ TEST_F(ConfigTest, ClickingAnotherRowDropsTheTypedPath) {
   const kit::headless::Frame& before = harness_.GetFrame(kFirstFrame);
   const kit::headless::Frame& after = harness_.GetFrame(39);
   ASSERT_TRUE(IsConfigFrame(after));
-  EXPECT_EQ(CountDifferences(before, after, 50, 160, 590, 195), 0);
+  EXPECT_TRUE(PicturesMatch(after, before, {50, 160, 590, 195}, "music row"));
 }
 
 TEST_F(ConfigTest, HeldButtonKeepsResettingTheRowUntilReleased) {

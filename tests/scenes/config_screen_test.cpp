@@ -12,6 +12,7 @@ namespace {
 
 using kit::headless::Frame;
 using testing_support::ConfigTest;
+using testing_support::PicturesMatch;
 
 // Bright, not yellow: white text, antialiased over any background.
 bool IsWhiteInk(const Frame& f, int x, int y) {
@@ -190,11 +191,9 @@ TEST_P(LoadedTimeTest, IsShownWithItsSignAndAllItsDigits) {
   EnterConfig();
   Close(kFirstFrame + 2);
   Run();
-  EXPECT_EQ(
-      CountDifferences(harness_.GetFrame(kFirstFrame + 1),
-                       ResetTimeRowReference(GetParam().shownMinutes, GetParam().shownSeconds), 0,
-                       kResetRowY1, 640, kResetRowY2),
-      0);
+  EXPECT_TRUE(PicturesMatch(harness_.GetFrame(kFirstFrame + 1),
+                            ResetTimeRowReference(GetParam().shownMinutes, GetParam().shownSeconds),
+                            ResetRow(), "reset-time row"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, LoadedTimeTest,

@@ -11,6 +11,7 @@ namespace {
 
 using kit::headless::Frame;
 using testing_support::ConfigTest;
+using testing_support::PicturesMatch;
 
 class TopTest : public ConfigTest {
  protected:
@@ -38,9 +39,7 @@ TEST_F(TopTest, NoKeepsTheScreenWithItsUnsavedEdits) {
   for (int i = next; i < next + 4; ++i) EXPECT_TRUE(IsConfigFrame(harness_.GetFrame(i))) << i;
   EXPECT_EQ(settings.resetMinutes, 5);
   const Frame& last = harness_.GetFrame(next + 3);
-  EXPECT_EQ(
-      CountDifferences(last, ResetTimeRowReference("05", "00"), 0, kResetRowY1, 640, kResetRowY2),
-      0);
+  EXPECT_TRUE(PicturesMatch(last, ResetTimeRowReference("05", "00"), ResetRow(), "reset-time row"));
 }
 
 struct Reentry {
@@ -80,10 +79,9 @@ TEST_P(YesTest, ReturnsToTheMenuAndKeepsTheEditsUntilTheNextLoad) {
   // ...until the screen loads the file again, if there is one.
   ASSERT_TRUE(IsConfigFrame(harness_.GetFrame(reentered)));
   EXPECT_EQ(settings.resetMinutes, GetParam().shownMinutes);
-  EXPECT_EQ(CountDifferences(harness_.GetFrame(reentered + 1),
-                             ResetTimeRowReference(GetParam().shown, "00"), 0, kResetRowY1, 640,
-                             kResetRowY2),
-            0);
+  EXPECT_TRUE(PicturesMatch(harness_.GetFrame(reentered + 1),
+                            ResetTimeRowReference(GetParam().shown, "00"), ResetRow(),
+                            "reset-time row"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, YesTest,

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <vector>
+#include <cstdint>
+#include <string>
 
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "support/pixel_compare.h"
 
 namespace {
 
@@ -262,23 +264,23 @@ TEST_F(DropDownDrawTest, HeadShowsTheChoiceRightAligned) {
     list.selected = choice;
     kit::DrawBox(0, 0, 640, 480, kBackground, true);
     Draw(list);
-    std::vector<bool> drawn;
-    for (int y = 0; y < 20; ++y) {
-      for (int x = 240; x < 260; ++x) drawn.push_back(At(x, y) == Rgb(255, 255, 255));
-    }
+    const testing_support::Picture drawn = testing_support::PictureOfDrawTarget();
     kit::DrawBox(0, 0, 640, 480, kBackground, true);
     kit::SetFontSize(16);
     kit::DrawText(260 - kit::GetTextWidth(kDigits[choice], -1), 2, kDigits[choice],
                   Rgb(255, 255, 255));
+    const testing_support::Picture reference = testing_support::PictureOfDrawTarget();
     int inked = 0;
-    for (int y = 0, i = 0; y < 20; ++y) {
-      for (int x = 240; x < 260; ++x, ++i) {
-        const bool white = At(x, y) == Rgb(255, 255, 255);
-        EXPECT_EQ(drawn[i], white) << "digit " << choice << " at " << x << "," << y;
-        inked += white;
-      }
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 240; x < 260; ++x) inked += reference.At(x, y) == Rgb(255, 255, 255);
     }
     EXPECT_GT(inked, 5) << "digit " << choice;
+    // The same pixels are white; the head's gradient differs from the plain background.
+    const auto sameInk = [](std::uint32_t a, std::uint32_t e) {
+      return (a == 0xFFFFFFu) == (e == 0xFFFFFFu);
+    };
+    EXPECT_TRUE(testing_support::PicturesMatch(drawn, reference, {240, 0, 260, 20},
+                                               "digit " + std::to_string(choice), sameInk));
   }
 }
 

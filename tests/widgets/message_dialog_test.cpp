@@ -5,9 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <string>
 
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "support/pixel_compare.h"
 
 namespace {
 
@@ -187,16 +190,19 @@ void ExpectTextAt(const Frame& f, int x1, int y1, int x2, int y2, const char* te
   kit::ClearDrawTarget();
   kit::SetFontSize(size);
   kit::DrawText(x, y, text, Rgb(255, 255, 255));
-  int inked = 0, differing = 0;
+  const testing_support::Picture expected = testing_support::PictureOfDrawTarget();
+  int inked = 0;
   for (int py = y1; py < y2; ++py) {
-    for (int px = x1; px < x2; ++px) {
-      const bool expected = kit::ReadPixel(px, py) == Rgb(255, 255, 255);
-      inked += expected;
-      differing += expected != (f.Pixel(px, py) == Rgb(255, 255, 255));
-    }
+    for (int px = x1; px < x2; ++px) inked += expected.At(px, py) == Rgb(255, 255, 255);
   }
   EXPECT_GT(inked, 20) << "text at " << x << "," << y;
-  EXPECT_EQ(differing, 0) << "text at " << x << "," << y;
+  // Only the white pixels count: the reference has no panel behind its text.
+  const auto sameInk = [](std::uint32_t a, std::uint32_t e) {
+    return (a == 0xFFFFFFu) == (e == 0xFFFFFFu);
+  };
+  EXPECT_TRUE(testing_support::PicturesMatch(
+      f, expected, {x1, y1, x2, y2}, "text at " + std::to_string(x) + "," + std::to_string(y),
+      sameInk));
 }
 
 int HalfWidth(const char* text, int size) {
