@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds, and runs every test: the normal build (with the
-# desktop smoke test under Xvfb) and the address/undefined-sanitizer build.
+# Installs what is needed, checks the formatting, builds with warnings as errors, and
+# runs every test: the normal build (with the desktop smoke test under Xvfb) and the
+# address/undefined-sanitizer build. A failed pixel check leaves its pictures in
+# <build>/test-artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+bash scripts/check-format.sh
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_WERROR=ON
 cmake --build build -j"$jobs"
-ctest --test-dir build --output-on-failure -j"$jobs"
+QUILLMOOR_TEST_ARTIFACTS="$PWD/build/test-artifacts" \
+  ctest --test-dir build --output-on-failure -j"$jobs"
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON -DQUILLMOOR_BENCHMARKS=OFF
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON \
+  -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=ON
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  QUILLMOOR_TEST_ARTIFACTS="$PWD/build-sanitize/test-artifacts" \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE desktop
