@@ -2,18 +2,77 @@
 // device, input events and the system message box.
 #include <SDL.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "backend.h"
+#include "font_faces.h"
 #include "input_state.h"
+#include "kit/text.h"
+#include "message_box_panel.h"
+#include "message_box_window.h"
 #include "scancodes.h"
 #include "sound_system.h"
 
 namespace kit::detail {
 namespace {
+
+// Video drivers that show nothing: SDL falls back to them when no display can be
+// opened, and the program would then run unseen and never end.
+bool IsWindowless(const char* driver) {
+  for (const char* name : {"offscreen", "dummy", "evdev"}) {
+    if (SDL_strcasecmp(driver, name) == 0) return true;
+  }
+  return false;
+}
+
+// Wayland cannot be reached without its runtime folder (or a full socket path), and
+// trying it anyway only prints libwayland's complaint about XDG_RUNTIME_DIR.
+bool WaylandReachable() {
+  const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+  const char* display = SDL_getenv("WAYLAND_DISPLAY");
+  return (runtime != nullptr && *runtime != 0) || (display != nullptr && display[0] == '/');
+}
+
+// Unless the user named a video driver, lets SDL try only those that can show a window,
+// in its own order. False when none is left.
+bool PreferDriversThatShowWindows() {
+  const char* named = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+  if (named != nullptr && *named != 0) return true;
+  std::string list;
+  for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+    const char* name = SDL_GetVideoDriver(i);
+    if (name == nullptr || IsWindowless(name)) continue;
+    if (SDL_strcasecmp(name, "wayland") == 0 && !WaylandReachable()) continue;
+    if (!list.empty()) list += ',';
+    list += name;
+  }
+  if (list.empty()) return false;
+  SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
+  return true;
+}
+
+// One line a person can act on, instead of running unseen.
+void ReportNoDisplay() {
+  const char* program = program_invocation_short_name;
+  const char* named = SDL_getenv("SDL_VIDEODRIVER");
+  const char* display = SDL_getenv("DISPLAY");
+  if (named != nullptr && IsWindowless(named)) {
+    std::fprintf(stderr,
+                 "%s: no display could be opened (SDL_VIDEODRIVER=%s cannot show a window)\n",
+                 program, named);
+  } else if (display != nullptr && *display != 0) {
+    std::fprintf(stderr, "%s: no display could be opened (cannot connect to DISPLAY=%s)\n", program,
+                 display);
+  } else {
+    std::fprintf(stderr, "%s: no display could be opened (DISPLAY is not set)\n", program);
+  }
+}
 
 void AudioCallback(void*, Uint8* stream, int len) {
   MixAudio(reinterpret_cast<std::int16_t*>(stream), len / 4);
@@ -22,40 +81,35 @@ void AudioCallback(void*, Uint8* stream, int len) {
 class SdlBackend final : public Backend {
  public:
   int Open(const WindowConfig& config) override {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return -1;
-    videoUp_ = true;
-    // SDL falls back to an invisible driver when there is no display: that is a failure
-    // to start, not a program running unseen.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
-        std::strcmp(driver, "dummy") == 0) {
-      Close();
+    if (!InitVideo()) {
+      ReportNoDisplay();
       return -1;
     }
     if (config.keepRunningWhileInactive) {
       SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     }
-    Uint32 flags = SDL_WINDOW_SHOWN | (config.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // Hidden until the renderer exists: making it may re-create a shown window, which
+    // unmaps it for a moment, and a click or key made then would go elsewhere.
+    Uint32 flags = SDL_WINDOW_HIDDEN | (config.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
     window_ = SDL_CreateWindow(config.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight, flags);
-    if (window_ == nullptr) {
-      Close();
-      return -1;
-    }
+    if (window_ == nullptr) return FailToOpen();
     if (config.hasIcon) SetIcon();
     renderer_ =
         SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_ == nullptr) {
-      Close();
-      return -1;
-    }
+    if (renderer_ == nullptr) return FailToOpen();
     SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
     texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                  kScreenWidth, kScreenHeight);
-    if (texture_ == nullptr) {
-      Close();
-      return -1;
+    if (texture_ == nullptr) return FailToOpen();
+    // Told to end before the window existed (a signal during the start-up question): the
+    // program ends at its first look at the messages, so nothing needs to be seen.
+    if (!quitSignalled_) {
+      SDL_ShowWindow(window_);
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+      SDL_RenderPresent(renderer_);
     }
     SDL_StartTextInput();
     OpenAudio();
@@ -112,64 +166,8 @@ class SdlBackend final : public Backend {
 
   bool PumpEvents() override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-      switch (e.type) {
-        case SDL_QUIT:
-          closed_ = true;
-          break;
-        case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
-          // The window system may have lost what was shown: draw it again.
-          if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-              e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-              e.window.event == SDL_WINDOWEVENT_RESTORED ||
-              e.window.event == SDL_WINDOWEVENT_SHOWN) {
-            mustRepaint_ = true;
-          }
-          break;
-        case SDL_RENDER_TARGETS_RESET:
-        case SDL_RENDER_DEVICE_RESET:
-          mustRepaint_ = true;
-          break;
-        case SDL_KEYDOWN:
-          OnKeyDown(ScanCodeFromSdl(e.key.keysym.scancode), e.key.repeat != 0);
-          break;
-        case SDL_KEYUP:
-          OnKeyUp(ScanCodeFromSdl(e.key.keysym.scancode));
-          break;
-        case SDL_TEXTINPUT:
-          OnTextTyped(e.text.text);
-          break;
-        case SDL_MOUSEMOTION:
-          Input().mouseX = e.motion.x;
-          Input().mouseY = e.motion.y;
-          break;
-        case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-          int mask = e.button.button == SDL_BUTTON_LEFT     ? 1
-                     : e.button.button == SDL_BUTTON_RIGHT  ? 2
-                     : e.button.button == SDL_BUTTON_MIDDLE ? 4
-                                                            : 8;
-          if (e.type == SDL_MOUSEBUTTONDOWN) {
-            OnMouseDown(mask);
-          } else {
-            OnMouseUp(mask);
-          }
-          Input().mouseX = e.button.x;
-          Input().mouseY = e.button.y;
-          break;
-        }
-        case SDL_MOUSEWHEEL: {
-          float y = e.wheel.preciseY;
-          if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
-          Input().wheelEighths += static_cast<int>(y * 8.0f + (y >= 0 ? 0.5f : -0.5f));
-          break;
-        }
-        default:
-          break;
-      }
-    }
-    return !closed_;
+    while (SDL_PollEvent(&e)) HandleEvent(e);
+    return !closed_ && !quitSignalled_;
   }
 
   std::uint32_t Ticks() override {
@@ -182,30 +180,21 @@ class SdlBackend final : public Backend {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   }
 
-  int MessageBox(const std::string& textUtf8, const std::string& captionUtf8, const std::string&,
-                 const std::string&, MessageBoxButtons buttons, MessageBoxIcon icon) override {
-    SDL_MessageBoxButtonData yesNo[2] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kAnswerYes, "Yes"},
-        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerNo, "No"},
-    };
-    SDL_MessageBoxButtonData ok[1] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-         kAnswerOk, "OK"},
-    };
-    Uint32 flags = icon == MessageBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
-                   : icon == MessageBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
-                                                      : SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxData data{};
-    data.flags = flags;
-    data.window = window_;
-    data.title = captionUtf8.c_str();
-    data.message = textUtf8.c_str();
-    bool isYesNo = buttons == MessageBoxButtons::kYesNo;
-    data.numbuttons = isYesNo ? 2 : 1;
-    data.buttons = isYesNo ? yesNo : ok;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
-    return pressed;
+  int MessageBox(const std::string& textUtf8, const std::string& captionUtf8,
+                 const std::string& textCp932, const std::string& captionCp932,
+                 MessageBoxButtons buttons, MessageBoxIcon icon) override {
+    // Told to end (a signal): nothing more is asked.
+    if (quitSignalled_ || !InitVideo()) return -1;
+    // The box is drawn with the program's default face (its private font once set up),
+    // else the kit's default Japanese face: SDL's own X11 box shows no Japanese without
+    // a matching X locale.
+    const int face = LookUpFace(GetFontFace());
+    if (OpenFace(face) == nullptr && OpenFace(DefaultFace()) == nullptr) {
+      return ShowSdlMessageBox(textUtf8, captionUtf8, buttons, icon);
+    }
+    MessageBoxPanel panel(textCp932, captionCp932, buttons, icon, face);
+    return RunMessageBoxWindow(panel, captionUtf8, window_,
+                               [this](const SDL_Event& e) { return HandleEventDuringBox(e); });
   }
 
   int SetWindowed(bool windowed) override {
@@ -235,6 +224,177 @@ class SdlBackend final : public Backend {
 
  private:
   using Clock = std::chrono::steady_clock;
+
+  // Video and events, once, on a driver that can show a window. False with no display.
+  bool InitVideo() {
+    if (videoUp_) return true;
+    // Closing the last window (a message box before the program's window exists) is
+    // an answer, not a request to end; SDL_QUIT then comes only from SIGINT and SIGTERM.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    // A click that activates the window is a click, as on Windows: otherwise SDL drops
+    // a click that arrives with the focus, such as one made while the program was busy.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (!PreferDriversThatShowWindows()) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || IsWindowless(driver) || SDL_GetNumVideoDisplays() < 1) {
+      SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+      return false;
+    }
+    videoUp_ = true;
+    return true;
+  }
+
+  int FailToOpen() {
+    std::fprintf(stderr, "%s: the window could not be opened: %s\n", program_invocation_short_name,
+                 SDL_GetError());
+    Close();
+    return -1;
+  }
+
+  void HandleEvent(const SDL_Event& e) {
+    if (IsFromAnotherWindow(e)) return;
+    switch (e.type) {
+      case SDL_QUIT:
+        // Only SIGINT and SIGTERM send it (closing the last window does not, see
+        // InitVideo): the program is told to end.
+        quitSignalled_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        // The window system may have lost what was shown: draw it again.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
+          mustRepaint_ = true;
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+      case SDL_RENDER_DEVICE_RESET:
+        mustRepaint_ = true;
+        break;
+      case SDL_KEYDOWN:
+        OnKeyDown(ScanCodeFromSdl(e.key.keysym.scancode), e.key.repeat != 0);
+        break;
+      case SDL_KEYUP:
+        OnKeyUp(ScanCodeFromSdl(e.key.keysym.scancode));
+        break;
+      case SDL_TEXTINPUT:
+        OnTextTyped(e.text.text);
+        break;
+      case SDL_MOUSEMOTION:
+        Input().mouseX = e.motion.x;
+        Input().mouseY = e.motion.y;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP: {
+        int mask = e.button.button == SDL_BUTTON_LEFT     ? 1
+                   : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                   : e.button.button == SDL_BUTTON_MIDDLE ? 4
+                                                          : 8;
+        if (e.type == SDL_MOUSEBUTTONDOWN) {
+          OnMouseDown(mask);
+        } else {
+          OnMouseUp(mask);
+        }
+        Input().mouseX = e.button.x;
+        Input().mouseY = e.button.y;
+        break;
+      }
+      case SDL_MOUSEWHEEL: {
+        float y = e.wheel.preciseY;
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) y = -y;
+        Input().wheelEighths += static_cast<int>(y * 8.0f + (y >= 0 ? 0.5f : -0.5f));
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Input left over from a message box's window (closed since) is not the program's;
+  // releases still count, so that nothing stays held.
+  bool IsFromAnotherWindow(const SDL_Event& e) const {
+    if (window_ == nullptr) return false;
+    const Uint32 mine = SDL_GetWindowID(window_);
+    switch (e.type) {
+      case SDL_WINDOWEVENT:
+        return e.window.windowID != mine;
+      case SDL_KEYDOWN:
+        return e.key.windowID != 0 && e.key.windowID != mine;
+      case SDL_TEXTINPUT:
+        return e.text.windowID != 0 && e.text.windowID != mine;
+      case SDL_MOUSEMOTION:
+        return e.motion.windowID != mine;
+      case SDL_MOUSEBUTTONDOWN:
+        return e.button.windowID != mine;
+      case SDL_MOUSEWHEEL:
+        return e.wheel.windowID != mine;
+      default:
+        return false;
+    }
+  }
+
+  // Events for the program's window while a message box is shown, which is modal:
+  // presses and typing are dropped, releases still count, and the picture is kept.
+  // False when the program must end (a signal, or its window was closed).
+  bool HandleEventDuringBox(const SDL_Event& e) {
+    switch (e.type) {
+      case SDL_QUIT:
+        quitSignalled_ = true;
+        return false;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          closed_ = true;
+          return false;
+        }
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) RepaintLastPicture();
+        return true;
+      case SDL_KEYUP:
+        OnKeyUp(ScanCodeFromSdl(e.key.keysym.scancode));
+        return true;
+      case SDL_MOUSEBUTTONUP:
+        HandleEvent(e);
+        return true;
+      default:
+        return true;
+    }
+  }
+
+  void RepaintLastPicture() {
+    if (renderer_ == nullptr || texture_ == nullptr || shown_.empty()) return;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Only when the system has no font at all: SDL's box at least shows its buttons.
+  int ShowSdlMessageBox(const std::string& textUtf8, const std::string& captionUtf8,
+                        MessageBoxButtons buttons, MessageBoxIcon icon) {
+    SDL_MessageBoxButtonData yesNo[2] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, kAnswerYes, "Yes"},
+        {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, kAnswerNo, "No"},
+    };
+    SDL_MessageBoxButtonData ok[1] = {
+        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
+         kAnswerOk, "OK"},
+    };
+    Uint32 flags = icon == MessageBoxIcon::kError     ? SDL_MESSAGEBOX_ERROR
+                   : icon == MessageBoxIcon::kWarning ? SDL_MESSAGEBOX_WARNING
+                                                      : SDL_MESSAGEBOX_INFORMATION;
+    SDL_MessageBoxData data{};
+    data.flags = flags;
+    data.window = window_;
+    data.title = captionUtf8.c_str();
+    data.message = textUtf8.c_str();
+    bool isYesNo = buttons == MessageBoxButtons::kYesNo;
+    data.numbuttons = isYesNo ? 2 : 1;
+    data.buttons = isYesNo ? yesNo : ok;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) return -1;
+    return pressed;
+  }
 
   void SetIcon() {
     const IconImage& icon = kWindowIcons[2];
@@ -267,6 +427,7 @@ class SdlBackend final : public Backend {
   bool videoUp_ = false;
   bool audioUp_ = false;
   bool closed_ = false;
+  bool quitSignalled_ = false;  // kept across Open: the process was told to end
   bool mustRepaint_ = true;
   std::vector<std::uint32_t> shown_;  // the picture last sent to the window
   Clock::time_point lastPresent_{};

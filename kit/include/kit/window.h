@@ -29,13 +29,16 @@ void SetWindowed(bool windowed);
 
 // --- Life cycle ---------------------------------------------------------------------
 // Opens the window, the audio device (a missing sound card is not an error) and input.
-// Returns 0, or -1 when the kit cannot start (for example with no display).
+// Returns 0, or -1 when the kit cannot start. With no display (also when the only video
+// driver at hand shows nothing, such as offscreen, dummy or evdev) the SDL backend says
+// so in one line on stderr.
 int Start();
 // Releases every handle and closes the window. Safe to call when not started.
 void Shutdown();
 bool IsStarted();
 // Handles window events. Returns nonzero once the window was closed or the program
-// must end; it stays nonzero from then on.
+// must end (SIGINT or SIGTERM, also one received before Start()); it stays nonzero from
+// then on. A click or key made while the program was busy is still delivered.
 int ProcessMessages();
 
 // --- Screen -------------------------------------------------------------------------
@@ -63,9 +66,16 @@ enum class MessageBoxIcon { kNone, kQuestion, kInformation, kWarning, kError };
 inline constexpr int kAnswerOk = 1;
 inline constexpr int kAnswerYes = 6;
 inline constexpr int kAnswerNo = 7;
-// Shows a system message box (CP932 text and caption) and waits for the answer:
-// kAnswerOk, kAnswerYes or kAnswerNo; -1 when it was closed or could not be shown.
-// Works before Start() (no owner window) as well as after.
+// Shows a message box (CP932 text and caption) and waits for the answer: kAnswerOk,
+// kAnswerYes or kAnswerNo; -1 when it was closed or could not be shown (no display).
+// Works before Start() (centred on the screen) as well as after (modal, over the
+// window). The kit draws the box itself in a small window of its own, caption, text and
+// buttons alike, with the current default font face (the kit's default Japanese face
+// when none is set), so it reads the same in every locale. Enter answers Yes (OK), Esc
+// answers No (OK); keys answer when let go, and only if pressed while the box was
+// shown; a button answers a click on it. While it is shown the program's window takes
+// no input. SIGINT or SIGTERM closes it (-1), and ProcessMessages() then reports that
+// the program must end.
 int ShowMessageBox(const char* text, const char* caption, MessageBoxButtons buttons,
                    MessageBoxIcon icon);
 
