@@ -8,6 +8,9 @@ namespace {
 
 constexpr int kIconResource = 103;
 constexpr int kFramesPerGroup = 30;
+// One frame in whole milliseconds, rounded down: a lateness in whole milliseconds is
+// more than a frame (33.3 ms) exactly when it is more than this.
+constexpr int kFrameMs = 1000 / kFramesPerGroup;
 // A frame's wait never exceeds one frame, whatever the clock did.
 constexpr int kMaxWaitMs = (1000 + kFramesPerGroup - 1) / kFramesPerGroup;
 
@@ -26,6 +29,9 @@ void RegisterFonts() {
   }
 }
 
+// When frame n of a group (1-30) is due to be presented: the end of the frame before it.
+int PresentTargetMs(int frameInGroup) { return (frameInGroup - 1) * 1000 / kFramesPerGroup; }
+
 // Runs frames at 30 per second until the window closes, the kit fails, or a scene asks
 // the program to end.
 void RunFrameLoop(SceneMgr& manager) {
@@ -41,6 +47,16 @@ void RunFrameLoop(SceneMgr& manager) {
     manager.Update();
     if (kit::ClearDrawTarget() != 0) return;
     manager.Draw();
+
+    // After a stall (a sound played to its end, a fade, a dialog, the start countdown)
+    // the frame is shown more than a frame late. Racing through the rest of the group
+    // to catch up would show the next pictures too briefly, so the group starts afresh
+    // with this frame instead, and it is shown for a whole frame like any other.
+    const int presentMs = kit::NowMs();
+    if (kit::DiffMs(presentMs, groupStartMs) - PresentTargetMs(frameInGroup) > kFrameMs) {
+      frameInGroup = 1;
+      groupStartMs = presentMs;
+    }
     if (kit::Present() != 0) return;
 
     // The target is measured from the group's start, so rounding and oversleeping do

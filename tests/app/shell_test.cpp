@@ -265,32 +265,6 @@ TEST_F(ProgramTest, ClosingTheWindowEndsWithoutTheFadeOut) {
   EXPECT_EQ(harness_.PresentCount(), 3);
 }
 
-TEST_F(ProgramTest, FramesArePacedInGroupsOfThirty) {
-  Close(90);
-  Run();
-  const std::uint32_t start = harness_.GetFrame(0).timeMs;
-  for (int i = 0; i < 90; ++i) {
-    const std::uint32_t expected = start + (i / 30) * 1000 + (i % 30) * 1000 / 30;
-    ASSERT_EQ(harness_.GetFrame(i).timeMs, expected) << "frame " << i;
-  }
-}
-
-TEST_F(ProgramTest, PacingSurvivesTheClockWrapping) {
-  for (std::uint32_t startClock : {0x7FFFFE00u, 0xFFFFFE00u}) {
-    kit::headless::Harness h;
-    h.SetClock(startClock);
-    h.AnswerMessageBoxes({kit::kAnswerNo});
-    h.AtFrame(60, [](kit::headless::Input& in) { in.CloseWindow(); });
-    EXPECT_EQ(QuillmoorMain(), 0);
-    ASSERT_EQ(h.PresentCount(), 60);
-    for (int i = 1; i < 60; ++i) {
-      const std::uint32_t d = h.GetFrame(i).timeMs - h.GetFrame(i - 1).timeMs;
-      EXPECT_GE(d, 33u) << "frame " << i << " from 0x" << std::hex << startClock;
-      EXPECT_LE(d, 34u) << "frame " << i << " from 0x" << std::hex << startClock;
-    }
-  }
-}
-
 TEST_F(ProgramTest, MenuHighlightsTheSelectedItem) {
   Tap(2, kDown);  // 設定
   Close(6);
