@@ -361,7 +361,23 @@ void CloseAllFaces() {
 }  // namespace kit::detail
 
 #if defined(__SANITIZE_ADDRESS__)
-// fontconfig 2.14 loses a few hundred bytes while parsing its configuration files, once
-// per process and beyond our reach (FcFini does not free them either).
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// System libraries leave memory behind, once per process and beyond our reach, which
+// would make every normal end of a sanitizer build fail:
+// - fontconfig 2.14 loses a few hundred bytes while parsing its configuration files
+//   (FcFini does not free them either);
+// - libdbus, which SDL opens for its desktop services, keeps a kilobyte of its own
+//   state that it never frees.
+// They live here, in a file every program with text links: a file of suppressions
+// alone would be left out of the program, as nothing calls into it and the linker
+// takes from the kit's library only the files something calls into.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\n"
+         "leak:libdbus-1.so\n";
+}
+
+// Mesa's software GL driver, which X loads for SDL's windows, keeps small objects
+// reachable only from its own memory, and is unloaded before the leak check. The check
+// then takes them for leaks and cannot even name the driver for a suppression. So in
+// this build no library is unloaded: they all go when the process ends.
+extern "C" int dlclose(void*) { return 0; }
 #endif
