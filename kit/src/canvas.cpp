@@ -7,6 +7,7 @@
 
 #include "kit/draw.h"
 #include "kit/window.h"
+#include "live_handles.h"
 
 namespace kit::detail {
 namespace {
@@ -33,6 +34,7 @@ Surface::Surface(int w, int h, bool alpha, std::uint32_t fill)
 
 DrawState& State() { return TheCanvas().state; }
 Surface& BackBuffer() { return TheCanvas().backBuffer; }
+int LiveImageCount() { return static_cast<int>(TheCanvas().images.size()); }
 
 Surface& Target() {
   Canvas& c = TheCanvas();

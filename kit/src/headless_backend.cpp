@@ -31,7 +31,13 @@ bool Frame::SavePng(const std::string& path) const {
 struct Harness::Impl final : public detail::Backend, public Input {
   std::uint32_t clock = 0x00100000u;
   std::multimap<int, Step> frameSteps;
-  std::multimap<std::uint32_t, Step> timeSteps;
+  // Time steps in the order given. The clock wraps, so their due times cannot be sorted
+  // as plain numbers: each pass picks the earliest one that is due, relative to now.
+  struct TimeStep {
+    std::uint32_t due;
+    Step step;
+  };
+  std::vector<TimeStep> timeSteps;
   std::deque<int> answers;
   std::vector<MessageBoxRecord> boxes;
   std::map<int, Frame> frames;
@@ -114,9 +120,20 @@ struct Harness::Impl final : public detail::Backend, public Input {
       frameSteps.erase(frameSteps.begin());
       step(*this);
     }
-    while (!timeSteps.empty() && static_cast<std::int32_t>(clock - timeSteps.begin()->first) >= 0) {
-      Step step = std::move(timeSteps.begin()->second);
-      timeSteps.erase(timeSteps.begin());
+    for (;;) {
+      // The step that has been due longest; among equals, the first given.
+      auto earliest = timeSteps.end();
+      std::int32_t longest = -1;
+      for (auto it = timeSteps.begin(); it != timeSteps.end(); ++it) {
+        const auto overdue = static_cast<std::int32_t>(clock - it->due);
+        if (overdue > longest) {
+          longest = overdue;
+          earliest = it;
+        }
+      }
+      if (earliest == timeSteps.end()) break;
+      Step step = std::move(earliest->step);
+      timeSteps.erase(earliest);
       step(*this);
     }
   }
@@ -142,7 +159,7 @@ void Harness::AtFrame(int presents, Step step) {
   impl_->frameSteps.emplace(presents, std::move(step));
 }
 void Harness::AtTime(std::uint32_t clockMs, Step step) {
-  impl_->timeSteps.emplace(clockMs, std::move(step));
+  impl_->timeSteps.push_back({clockMs, std::move(step)});
 }
 void Harness::Now(Step step) { step(*impl_); }
 void Harness::FailStart(bool fail) { impl_->failStart = fail; }

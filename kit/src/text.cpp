@@ -12,6 +12,7 @@
 #include "font_faces.h"
 #include "font_glyphs.h"
 #include "input_state.h"
+#include "live_handles.h"
 
 namespace kit {
 namespace {
@@ -167,6 +168,8 @@ void DeleteFontHandle(int handle) { Text().handles.erase(handle); }
 }  // namespace kit
 
 namespace kit::detail {
+
+int LiveFontHandleCount() { return static_cast<int>(Text().handles.size()); }
 
 // Shut-down: handles, glyphs and open faces go; private registrations stay for the
 // process, as the program registers its fonts only once.

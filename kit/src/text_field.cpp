@@ -16,6 +16,7 @@
 #include "input_state.h"
 #include "kit/input.h"
 #include "kit/text.h"
+#include "live_handles.h"
 
 namespace kit {
 namespace {
@@ -195,6 +196,8 @@ void DrawTextField(int x, int y, int handle) {
 }  // namespace kit
 
 namespace kit::detail {
+
+int LiveTextFieldCount() { return static_cast<int>(All().fields.size()); }
 
 void TextFieldKey(int scanCode) {
   Fields& all = All();

@@ -87,6 +87,36 @@ TEST(Harness, StepsArriveWithMessageProcessingByFrameOrTime) {
   kit::Shutdown();
 }
 
+TEST(Harness, TimeStepsRunInClockOrderAcrossTheWrap) {
+  Harness h;
+  h.SetClock(0xFFFFFE00u);
+  std::string order;
+  // Given out of order: the step after the wrap first, then two due together.
+  h.AtTime(0x100u, [&order](Input&) { order += "c"; });
+  h.AtTime(0xFFFFFF10u, [&order](Input&) { order += "a"; });
+  h.AtTime(0xFFFFFF10u, [&order](Input&) { order += "b"; });
+  ASSERT_EQ(kit::Start(), 0);
+  kit::SleepMs(0x10F);  // 0xFFFFFF0F
+  kit::ProcessMessages();
+  EXPECT_EQ(order, "");
+  kit::SleepMs(1);
+  kit::ProcessMessages();
+  EXPECT_EQ(order, "ab") << "a step due before the wrap is not held back by one after it";
+  kit::SleepMs(0x1EF);  // 0xFF
+  kit::ProcessMessages();
+  EXPECT_EQ(order, "ab");
+  kit::SleepMs(1);
+  kit::ProcessMessages();
+  EXPECT_EQ(order, "abc");
+  // Both overdue when the messages are next processed: the earlier one runs first.
+  h.AtTime(0x300u, [&order](Input&) { order += "e"; });
+  h.AtTime(0x200u, [&order](Input&) { order += "d"; });
+  kit::SleepMs(0x400);
+  kit::ProcessMessages();
+  EXPECT_EQ(order, "abcde");
+  kit::Shutdown();
+}
+
 TEST(Harness, ClosingTheWindowIsReportedFromThenOn) {
   Harness h;
   h.AtFrame(0, [](Input& in) { in.CloseWindow(); });
