@@ -105,11 +105,11 @@ import statistics, sys
 
 path, driver, want = sys.argv[1], sys.argv[2], int(sys.argv[3])
 loads, plays, frames, mixes = {}, [], [], []
-spec = None
+device = None
 for line in open(path):
     f = line.split()
-    if f[0] == "spec":
-        spec = (int(f[1]), int(f[2]), f[4], f[5])
+    if f[0] == "device":
+        device = (int(f[1]), int(f[2]), f[4], f[5])
     elif f[0] == "L":
         loads[int(f[3])] = f[5]
     elif f[0] == "P":
@@ -119,7 +119,7 @@ for line in open(path):
     elif f[0] == "M":
         mixes.append((float(f[1]), float(f[2]), int(f[3]), int(f[4])))
 
-rate, samples, name, renderer = spec
+rate, samples, name, renderer = device
 print("== driver %s, buffer %d frames asked, %d obtained at %d Hz (%.1f ms); renderer %s"
       % (name, want, samples, rate, 1000.0 * samples / rate, renderer))
 if not mixes:

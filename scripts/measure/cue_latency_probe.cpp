@@ -49,7 +49,7 @@ Mix* mixes = nullptr;
 std::atomic<int> mixCount{0};
 
 SDL_AudioCallback kitCallback = nullptr;
-SDL_AudioSpec obtainedSpec{};
+SDL_AudioSpec obtainedAudio{};
 std::string driverName = "none";
 std::string rendererName = "none";
 
@@ -75,8 +75,8 @@ void WriteLog() {
   if (path == nullptr) return;
   FILE* f = std::fopen(path, "w");
   if (f == nullptr) return;
-  std::fprintf(f, "spec %d %d %d %s %s\n", obtainedSpec.freq, obtainedSpec.samples,
-               obtainedSpec.channels, driverName.c_str(), rendererName.c_str());
+  std::fprintf(f, "device %d %d %d %s %s\n", obtainedAudio.freq, obtainedAudio.samples,
+               obtainedAudio.channels, driverName.c_str(), rendererName.c_str());
   for (const Event& e : *events) {
     std::fprintf(f, "%c %.6f %.6f %d %d %s\n", e.kind, e.tCalled, e.t, e.handle, e.mode,
                  e.path.empty() ? "-" : e.path.c_str());
@@ -105,8 +105,8 @@ SDL_AudioDeviceID __wrap_SDL_OpenAudioDevice(const char* device, int iscapture,
   kitCallback = want.callback;
   want.callback = ProbeCallback;
   const SDL_AudioDeviceID id =
-      __real_SDL_OpenAudioDevice(device, iscapture, &want, &obtainedSpec, allowed_changes);
-  if (obtained != nullptr) *obtained = obtainedSpec;
+      __real_SDL_OpenAudioDevice(device, iscapture, &want, &obtainedAudio, allowed_changes);
+  if (obtained != nullptr) *obtained = obtainedAudio;
   if (const char* name = SDL_GetCurrentAudioDriver()) driverName = name;
   return id;
 }
