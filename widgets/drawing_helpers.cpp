@@ -1,5 +1,6 @@
 #include "widgets/drawing_helpers.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -93,12 +94,21 @@ void FillVerticalGradient(std::int32_t x1, std::int32_t y1, std::int32_t x2, std
     kit::DrawLine(x1, y1, x2, y2, top);
     return;
   }
-  const int topY = y1 < y2 ? y1 : y2;
-  const int n = y1 < y2 ? y2 - y1 : y1 - y2;
-  for (int i = 0; i < n; ++i) {
+  const long long topY = y1 < y2 ? y1 : y2;
+  const long long n = y1 < y2 ? static_cast<long long>(y2) - y1 : static_cast<long long>(y1) - y2;
+  // Only the rows the draw target has are visited: a gradient millions of rows tall
+  // costs no more than one the height of the screen.
+  int targetHeight = kit::kScreenHeight;
+  int targetWidth = 0;
+  const int target = kit::GetDrawTarget();
+  if (target >= 0) kit::GetImageSize(target, &targetWidth, &targetHeight);
+  const long long first = topY < 0 ? -topY : 0;
+  const long long last = std::min(n, targetHeight - topY);
+  for (long long i = first; i < last; ++i) {
     const int r = t.r + static_cast<int>((static_cast<long long>(b.r - t.r) * i) / n);
     const int g = t.g + static_cast<int>((static_cast<long long>(b.g - t.g) * i) / n);
     const int bl = t.b + static_cast<int>((static_cast<long long>(b.b - t.b) * i) / n);
-    kit::DrawLine(x1, topY + i, x2, topY + i, kit::MakeColour(r, g, bl));
+    const int y = static_cast<int>(topY + i);
+    kit::DrawLine(x1, y, x2, y, kit::MakeColour(r, g, bl));
   }
 }

@@ -48,29 +48,10 @@ Surface& Target() {
 bool TargetIsBackBuffer() { return &Target() == &BackBuffer(); }
 
 void BlendPixel(int x, int y, std::uint32_t rgb, int weight) {
-  const DrawState& s = State();
-  if (x < s.clip.x1 || x >= s.clip.x2 || y < s.clip.y1 || y >= s.clip.y2) return;
-  Surface& t = Target();
-  if (x < 0 || y < 0 || x >= t.width || y >= t.height || weight <= 0) return;
-  PixelBlender(t).Put(t.At(x, y), rgb, weight);
+  SpanWriter().Pixel(x, y, rgb, weight);
 }
 
-void FillSpan(int x1, int x2, int y, std::uint32_t rgb) {
-  const DrawState& s = State();
-  if (y < s.clip.y1 || y >= s.clip.y2) return;
-  Surface& t = Target();
-  if (y < 0 || y >= t.height) return;
-  x1 = std::max({x1, s.clip.x1, 0});
-  x2 = std::min({x2, s.clip.x2, t.width});
-  if (x1 >= x2) return;
-  const bool plain =
-      s.blend == BlendMode::kNone || (s.blend == BlendMode::kAlpha && s.blendParam >= 255);
-  if (plain && s.brightR == 255 && s.brightG == 255 && s.brightB == 255) {
-    std::fill(&t.At(x1, y), &t.At(x1, y) + (x2 - x1), 0xFF000000u | (rgb & 0xFFFFFFu));
-    return;
-  }
-  for (int x = x1; x < x2; ++x) BlendPixel(x, y, rgb, 255);
-}
+void FillSpan(int x1, int x2, int y, std::uint32_t rgb) { SpanWriter().Span(x1, x2, y, rgb); }
 
 int AddImage(Surface surface) {
   Canvas& c = TheCanvas();
@@ -178,15 +159,20 @@ int GetDrawTarget() { return detail::TargetIsBackBuffer() ? -1 : State().target;
 
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
   if (x1 >= x2 || y1 >= y2) return;
+  const detail::SpanWriter out;
+  // Rows outside the clip are never visited, so a box millions of rows tall costs no
+  // more than one the height of the screen.
+  const int top = std::max(y1, out.Clip().y1), bottom = std::min(y2, out.Clip().y2);
   if (filled) {
-    for (int y = y1; y < y2; ++y) detail::FillSpan(x1, x2, y, colour);
+    for (int y = top; y < bottom; ++y) out.Span(x1, x2, y, colour);
     return;
   }
-  detail::FillSpan(x1, x2, y1, colour);
-  if (y2 - 1 > y1) detail::FillSpan(x1, x2, y2 - 1, colour);
-  for (int y = y1 + 1; y < y2 - 1; ++y) {
-    detail::BlendPixel(x1, y, colour, 255);
-    if (x2 - 1 > x1) detail::BlendPixel(x2 - 1, y, colour, 255);
+  out.Span(x1, x2, y1, colour);
+  if (y2 - 1 > y1) out.Span(x1, x2, y2 - 1, colour);
+  const int sideTop = std::max(y1 + 1, top), sideBottom = std::min(y2 - 1, bottom);
+  for (int y = sideTop; y < sideBottom; ++y) {
+    out.Pixel(x1, y, colour, 255);
+    if (x2 - 1 > x1) out.Pixel(x2 - 1, y, colour, 255);
   }
 }
 

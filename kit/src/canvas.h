@@ -94,9 +94,99 @@ class PixelBlender {
   int param_ = 255;
 };
 
+// Everything one drawing call needs to write pixels, looked up once at its start: the
+// target's pixels, the clip cut to the target, and the blender. Looking these up per
+// pixel (a map search for a surface) cost more than the blending itself.
+class SpanWriter {
+ public:
+  SpanWriter() : SpanWriter(detail::Target()) {}
+  explicit SpanWriter(Surface& target)
+      : target_(target), blender_(target), plain_(blender_.PlainCopy()) {
+    const ClipRect& c = State().clip;
+    clip_ = {std::max(c.x1, 0), std::max(c.y1, 0), std::min(c.x2, target.width),
+             std::min(c.y2, target.height)};
+    // An empty clip keeps x1 <= x2 and y1 <= y2, so clamping to it is well defined.
+    clip_.x2 = std::max(clip_.x1, clip_.x2);
+    clip_.y2 = std::max(clip_.y1, clip_.y2);
+    const DrawState& s = State();
+    additive_ = s.blend == BlendMode::kAdditive;
+    bright_ = s.brightR != 255 || s.brightG != 255 || s.brightB != 255;
+    brightR_ = s.brightR, brightG_ = s.brightG, brightB_ = s.brightB;
+    param_ = s.blend == BlendMode::kNone ? 255 : std::clamp(s.blendParam, 0, 255);
+  }
+
+  // The part of the target that can be written: x1 <= x < x2, y1 <= y < y2.
+  const ClipRect& Clip() const { return clip_; }
+  Surface& Target() const { return target_; }
+  const PixelBlender& Blender() const { return blender_; }
+  bool PlainCopy() const { return plain_; }
+  bool Empty() const { return clip_.x1 >= clip_.x2 || clip_.y1 >= clip_.y2; }
+  bool RowVisible(long long y) const { return y >= clip_.y1 && y < clip_.y2; }
+
+  // One source pixel at (x, y) with the blend mode, brightness and clip in force. weight
+  // 0..255 further weighs the source (anti-aliased edges): 255 is a plain write.
+  void Pixel(long long x, long long y, std::uint32_t rgb, int weight) const {
+    if (x < clip_.x1 || x >= clip_.x2 || y < clip_.y1 || y >= clip_.y2 || weight <= 0) return;
+    blender_.Put(target_.At(static_cast<int>(x), static_cast<int>(y)), rgb, weight);
+  }
+
+  // A horizontal run x1 <= x < x2 in one colour at full weight. The blend variant is
+  // chosen here, once per run, so the loops below carry no per-pixel branching.
+  void Span(long long x1, long long x2, long long y, std::uint32_t rgb) const {
+    if (!RowVisible(y)) return;
+    const int from = static_cast<int>(std::clamp<long long>(x1, clip_.x1, clip_.x2));
+    const int to = static_cast<int>(std::clamp<long long>(x2, clip_.x1, clip_.x2));
+    if (from >= to) return;
+    std::uint32_t* d = &target_.At(from, static_cast<int>(y));
+    std::uint32_t* const end = d + (to - from);
+    if (plain_) {
+      std::fill(d, end, 0xFF000000u | (rgb & 0xFFFFFFu));
+      return;
+    }
+    int sr = (rgb >> 16) & 0xFF, sg = (rgb >> 8) & 0xFF, sb = rgb & 0xFF;
+    if (bright_) {
+      sr = sr * brightR_ / 255;
+      sg = sg * brightG_ / 255;
+      sb = sb * brightB_ / 255;
+    }
+    // At full weight the result is opaque, whatever alpha the target keeps.
+    const int p = param_;
+    if (additive_) {
+      for (; d != end; ++d) {
+        const int dr = (*d >> 16) & 0xFF, dg = (*d >> 8) & 0xFF, db = *d & 0xFF;
+        *d = Opaque(std::min(255, dr + sr * p / 255), std::min(255, dg + sg * p / 255),
+                    std::min(255, db + sb * p / 255));
+      }
+    } else if (p >= 255) {
+      std::fill(d, end, Opaque(sr, sg, sb));
+    } else {
+      for (; d != end; ++d) {
+        const int dr = (*d >> 16) & 0xFF, dg = (*d >> 8) & 0xFF, db = *d & 0xFF;
+        *d = Opaque(dr + (sr - dr) * p / 255, dg + (sg - dg) * p / 255, db + (sb - db) * p / 255);
+      }
+    }
+  }
+
+ private:
+  static std::uint32_t Opaque(int r, int g, int b) {
+    return 0xFF000000u | (static_cast<std::uint32_t>(r) << 16) |
+           (static_cast<std::uint32_t>(g) << 8) | static_cast<std::uint32_t>(b);
+  }
+
+  Surface& target_;
+  PixelBlender blender_;
+  bool plain_;
+  ClipRect clip_{};
+  bool additive_ = false;
+  bool bright_ = false;
+  int brightR_ = 255, brightG_ = 255, brightB_ = 255;
+  int param_ = 255;
+};
+
 // Writes one source pixel at (x, y) of the target with the blend mode, brightness and
 // clip in force. weight 0..255 further weighs the source (anti-aliased edges, image
-// alpha drawn with transparency): 255 is a plain write.
+// alpha drawn with transparency): 255 is a plain write. For single pixels only: shapes
+// make one SpanWriter and use it throughout.
 void BlendPixel(int x, int y, std::uint32_t rgb, int weight);
 // A horizontal run x1 <= x < x2 in one colour, weight 255.
 void FillSpan(int x1, int x2, int y, std::uint32_t rgb);

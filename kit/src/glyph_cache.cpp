@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <memory>
 #include <unordered_map>
@@ -92,14 +93,18 @@ bool CopyBitmap(FT_Library lib, const FT_Bitmap& src, Glyph& g) {
   return true;
 }
 
-void Blit(const Glyph& g, int gx, int gy, std::uint32_t rgb) {
+// gx, gy are 64-bit: a pen far along a run, or a line box near INT_MAX, goes past the
+// int range.
+void Blit(const SpanWriter& out, const Glyph& g, long long gx, long long gy, std::uint32_t rgb) {
   if (g.width == 0 || g.height == 0) return;
-  const ClipRect& clip = State().clip;
-  const Surface& target = Target();
-  const int x1 = std::max(clip.x1, 0), y1 = std::max(clip.y1, 0);
-  const int x2 = std::min(clip.x2, target.width), y2 = std::min(clip.y2, target.height);
-  const int r0 = std::max(0, y1 - gy), r1 = std::min(g.height, y2 - gy);
-  const int c0 = std::max(0, x1 - gx), c1 = std::min(g.width, x2 - gx);
+  const ClipRect& clip = out.Clip();
+  // The visible rows and columns of the bitmap, worked out in 64 bits and only then
+  // narrowed: each lies within 0 .. the bitmap's size.
+  auto within = [](long long v, int size) {
+    return static_cast<int>(std::clamp<long long>(v, 0, size));
+  };
+  const int r0 = within(clip.y1 - gy, g.height), r1 = within(clip.y2 - gy, g.height);
+  const int c0 = within(clip.x1 - gx, g.width), c1 = within(clip.x2 - gx, g.width);
   for (int r = r0; r < r1; ++r) {
     const std::uint8_t* row = g.coverage.data() + static_cast<size_t>(r) * g.width;
     int c = c0;
@@ -107,10 +112,10 @@ void Blit(const Glyph& g, int gx, int gy, std::uint32_t rgb) {
       if (row[c] == 255) {  // solid runs go out as spans: large glyphs are mostly solid
         int end = c + 1;
         while (end < c1 && row[end] == 255) ++end;
-        FillSpan(gx + c, gx + end, gy + r, rgb);
+        out.Span(gx + c, gx + end, gy + r, rgb);
         c = end;
       } else {
-        if (row[c] != 0) BlendPixel(gx + c, gy + r, rgb, row[c]);
+        if (row[c] != 0) out.Pixel(gx + c, gy + r, rgb, row[c]);
         ++c;
       }
     }
@@ -205,23 +210,24 @@ char32_t DecodeCp932Pair(unsigned code) {
 }
 
 int MeasureText(FontInstance* font, std::string_view text, int spacing) {
-  int width = 0;
+  long long width = 0;  // a large spacing would overflow an int
   ForEachCp932Char(text, [&](char32_t c) {
     if (IsControl(c)) return;
-    width += font->Get(c).advance + spacing;
+    width += static_cast<long long>(font->Get(c).advance) + spacing;
   });
-  return width;
+  return static_cast<int>(std::clamp<long long>(width, INT_MIN, INT_MAX));
 }
 
 void DrawGlyphRun(FontInstance* font, int x, int y, std::string_view text, std::uint32_t rgb,
                   int spacing) {
-  const int baseline = y + font->ascent();
-  int pen = x;
+  const SpanWriter out;
+  const long long baseline = static_cast<long long>(y) + font->ascent();
+  long long pen = x;
   ForEachCp932Char(text, [&](char32_t c) {
     if (IsControl(c)) return;
     const Glyph& g = font->Get(c);
-    Blit(g, pen + g.left, baseline - g.top, rgb);
-    pen += g.advance + spacing;
+    Blit(out, g, pen + g.left, baseline - g.top, rgb);
+    pen += static_cast<long long>(g.advance) + spacing;
   });
 }
 

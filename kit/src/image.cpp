@@ -227,18 +227,19 @@ class DecoderAllocLimit {
   DecoderAllocLimit& operator=(const DecoderAllocLimit&) = delete;
 };
 
-// The part of the box x1 <= x < x2, y1 <= y < y2 inside the clip area and the target.
-detail::ClipRect VisiblePart(int x1, int y1, int x2, int y2, const detail::Surface& target) {
-  const detail::ClipRect& c = detail::State().clip;
-  return {std::max({x1, c.x1, 0}), std::max({y1, c.y1, 0}), std::min({x2, c.x2, target.width}),
-          std::min({y2, c.y2, target.height})};
-}
-
-// Draws src scaled into (x1, y1)-(x2, y2) of the draw target, nearest pixel.
-void Blit(int x1, int y1, int x2, int y2, const detail::Surface& srcIn, bool transparent) {
-  detail::Surface& target = detail::Target();
-  const detail::ClipRect v = VisiblePart(x1, y1, x2, y2, target);
-  if (v.x1 >= v.x2 || v.y1 >= v.y2) return;
+// Draws src scaled into (x1, y1)-(x2, y2) of the draw target, nearest pixel. The corners
+// are 64-bit: x + width and the like go past INT_MAX for images drawn near the edge of
+// the int range.
+void Blit(long long x1, long long y1, long long x2, long long y2, const detail::Surface& srcIn,
+          bool transparent) {
+  const detail::SpanWriter out;
+  detail::Surface& target = out.Target();
+  const detail::ClipRect& c = out.Clip();
+  const int vx1 = static_cast<int>(std::clamp<long long>(x1, c.x1, c.x2));
+  const int vy1 = static_cast<int>(std::clamp<long long>(y1, c.y1, c.y2));
+  const int vx2 = static_cast<int>(std::clamp<long long>(x2, c.x1, c.x2));
+  const int vy2 = static_cast<int>(std::clamp<long long>(y2, c.y1, c.y2));
+  if (vx1 >= vx2 || vy1 >= vy2) return;
   // Drawing an image onto itself reads pixels it has already written: use a copy.
   detail::Surface copy;
   const detail::Surface* src = &srcIn;
@@ -248,20 +249,18 @@ void Blit(int x1, int y1, int x2, int y2, const detail::Surface& srcIn, bool tra
   }
   const long long dw = x2 - x1, dh = y2 - y1;
   const bool unscaled = dw == src->width && dh == src->height;
-  const detail::PixelBlender blender(target);
-  const bool plain = blender.PlainCopy();
-  for (int y = v.y1; y < v.y2; ++y) {
-    const int sy =
-        unscaled ? y - y1 : static_cast<int>(((2LL * (y - y1) + 1) * src->height) / (2 * dh));
+  const detail::PixelBlender& blender = out.Blender();
+  const bool plain = out.PlainCopy();
+  for (int y = vy1; y < vy2; ++y) {
+    const long long sy = unscaled ? y - y1 : ((2 * (y - y1) + 1) * src->height) / (2 * dh);
     const std::uint32_t* srow = &src->pixels[static_cast<std::size_t>(sy) * src->width];
     std::uint32_t* drow = &target.At(0, y);
     if (unscaled && plain && !transparent) {  // a background: a straight opaque copy
-      for (int x = v.x1; x < v.x2; ++x) drow[x] = srow[x - x1] | 0xFF000000u;
+      for (int x = vx1; x < vx2; ++x) drow[x] = srow[x - x1] | 0xFF000000u;
       continue;
     }
-    for (int x = v.x1; x < v.x2; ++x) {
-      const int sx =
-          unscaled ? x - x1 : static_cast<int>(((2LL * (x - x1) + 1) * src->width) / (2 * dw));
+    for (int x = vx1; x < vx2; ++x) {
+      const long long sx = unscaled ? x - x1 : ((2 * (x - x1) + 1) * src->width) / (2 * dw);
       const std::uint32_t s = srow[sx];
       const int weight = transparent ? static_cast<int>(s >> 24) : 255;
       if (plain && weight == 255) {
@@ -337,7 +336,8 @@ bool GetImageSize(int handle, int* width, int* height) {
 void DrawImage(int x, int y, int handle, bool transparent) {
   const detail::Surface* s = detail::FindImage(handle);
   if (s == nullptr) return;
-  Blit(x, y, x + s->width, y + s->height, *s, transparent);
+  Blit(x, y, static_cast<long long>(x) + s->width, static_cast<long long>(y) + s->height, *s,
+       transparent);
 }
 
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
@@ -348,7 +348,10 @@ void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transpa
 
 int CaptureDrawTarget(int x1, int y1, int x2, int y2, int handle) {
   detail::Surface* img = detail::FindImage(handle);
-  if (img == nullptr || x2 - x1 != img->width || y2 - y1 != img->height) return -1;
+  if (img == nullptr || static_cast<long long>(x2) - x1 != img->width ||
+      static_cast<long long>(y2) - y1 != img->height) {
+    return -1;
+  }
   const detail::Surface& target = detail::Target();
   if (img == &target) {
     // Capturing a surface into itself: only the whole of it, in place, makes sense.
@@ -356,20 +359,23 @@ int CaptureDrawTarget(int x1, int y1, int x2, int y2, int handle) {
     for (std::uint32_t& px : img->pixels) px |= 0xFF000000u;
     return 0;
   }
-  // Parts of the rectangle outside the target come out opaque black.
+  // Parts of the rectangle outside the target come out opaque black. In 64 bits: -x1
+  // and width - x1 overflow an int when x1 is near INT_MIN.
   const int w = img->width;
-  const int inX1 = std::clamp(-x1, 0, w), inX2 = std::clamp(target.width - x1, inX1, w);
+  const long long left = x1;
+  const int inX1 = static_cast<int>(std::clamp<long long>(-left, 0, w));
+  const int inX2 = static_cast<int>(std::clamp<long long>(target.width - left, inX1, w));
   for (int y = 0; y < img->height; ++y) {
     std::uint32_t* drow = &img->At(0, y);
-    const int ty = y1 + y;
+    const long long ty = static_cast<long long>(y1) + y;
     if (ty < 0 || ty >= target.height) {
       std::fill(drow, drow + w, 0xFF000000u);
       continue;
     }
     std::fill(drow, drow + inX1, 0xFF000000u);
-    const std::uint32_t* srow =
-        target.pixels.data() + static_cast<std::size_t>(ty) * target.width + x1;
-    for (int x = inX1; x < inX2; ++x) drow[x] = srow[x] | 0xFF000000u;
+    // The row's start, not start + x1: with x1 < 0 that would point outside the pixels.
+    const std::uint32_t* srow = target.pixels.data() + static_cast<std::size_t>(ty) * target.width;
+    for (int x = inX1; x < inX2; ++x) drow[x] = srow[x + left] | 0xFF000000u;
     std::fill(drow + inX2, drow + w, 0xFF000000u);
   }
   return 0;

@@ -1,7 +1,9 @@
 // Lines, circles and quadrangles. Every pixel of a shape is written once, so blended
-// shapes come out even; all writes go through BlendPixel/FillSpan (blend, brightness, clip).
+// shapes come out even; each public call writes through one SpanWriter (blend, brightness,
+// clip looked up once).
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -16,11 +18,10 @@ namespace {
 // does not walk millions of invisible steps. False when nothing of it is visible. The
 // new ends are rounded to whole pixels, so the walk from them can run one pixel off
 // the uncut line's (a limit kit/draw.h states); nearer segments are left exact.
-bool CutFarSegment(int* x1, int* y1, int* x2, int* y2) {
+bool CutFarSegment(const detail::Surface& t, int* x1, int* y1, int* x2, int* y2) {
   constexpr long long kFar = 1 << 16;
   auto far = [](int v) { return v < -kFar || v > kFar; };
   if (!far(*x1) && !far(*y1) && !far(*x2) && !far(*y2)) return true;
-  const detail::Surface& t = detail::Target();
   const double ox = *x1, oy = *y1, dx = static_cast<double>(*x2) - ox,
                dy = static_cast<double>(*y2) - oy;
   double t0 = 0, t1 = 1;
@@ -51,14 +52,14 @@ bool CutFarSegment(int* x1, int* y1, int* x2, int* y2) {
 }
 
 // Bresenham from (x1, y1) towards (x2, y2); the end point itself is left out.
-void ThinLine(int x1, int y1, int x2, int y2, Colour colour) {
-  if (!CutFarSegment(&x1, &y1, &x2, &y2)) return;
+void ThinLine(const detail::SpanWriter& out, int x1, int y1, int x2, int y2, Colour colour) {
+  if (!CutFarSegment(out.Target(), &x1, &y1, &x2, &y2)) return;
   if (y1 == y2) {
     // Horizontal runs are the common case (gradients, cross-hairs): one span.
     if (x1 < x2) {
-      detail::FillSpan(x1, x2, y1, colour);
+      out.Span(x1, x2, y1, colour);
     } else if (x1 > x2) {
-      detail::FillSpan(x2 + 1, x1 + 1, y1, colour);
+      out.Span(x2 + 1LL, x1 + 1LL, y1, colour);
     }
     return;
   }
@@ -67,7 +68,7 @@ void ThinLine(int x1, int y1, int x2, int y2, Colour colour) {
   int err = dx + dy;
   int x = x1, y = y1;
   while (x != x2 || y != y2) {
-    detail::BlendPixel(x, y, colour, 255);
+    out.Pixel(x, y, colour, 255);
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -95,9 +96,13 @@ void FillPolygon(const std::array<Point, N>& pts, Colour colour) {
     minY = std::min(minY, p.y);
     maxY = std::max(maxY, p.y);
   }
-  const detail::ClipRect& clip = detail::State().clip;
-  const int yStart = std::max(static_cast<int>(std::ceil(minY - 0.5)), clip.y1);
-  const int yEnd = std::min(static_cast<int>(std::ceil(maxY - 0.5)), clip.y2);
+  const detail::SpanWriter out;
+  // Clamped to the clip before the cast: far-away points lie beyond what an int holds.
+  const detail::ClipRect& clip = out.Clip();
+  const int yStart = static_cast<int>(std::clamp(
+      std::ceil(minY - 0.5), static_cast<double>(clip.y1), static_cast<double>(clip.y2)));
+  const int yEnd = static_cast<int>(std::clamp(std::ceil(maxY - 0.5), static_cast<double>(clip.y1),
+                                               static_cast<double>(clip.y2)));
   std::array<double, N> xs{};
   for (int y = yStart; y < yEnd; ++y) {
     const double cy = y + 0.5;
@@ -116,7 +121,7 @@ void FillPolygon(const std::array<Point, N>& pts, Colour colour) {
       // Pixels whose centre x + 0.5 lies in [xs[i], xs[i + 1]).
       const double left = std::ceil(xs[i] - 0.5), right = std::ceil(xs[i + 1] - 0.5);
       const double lo = std::max(left, -1.0), hi = std::min(right, 1e6);
-      if (lo < hi) detail::FillSpan(static_cast<int>(lo), static_cast<int>(hi), y, colour);
+      if (lo < hi) out.Span(static_cast<int>(lo), static_cast<int>(hi), y, colour);
     }
   }
 }
@@ -125,20 +130,27 @@ void FillPolygon(const std::array<Point, N>& pts, Colour colour) {
 
 void DrawLine(int x1, int y1, int x2, int y2, Colour colour, int thickness) {
   if (thickness <= 1) {
-    ThinLine(x1, y1, x2, y2, colour);
+    ThinLine(detail::SpanWriter(), x1, y1, x2, y2, colour);
     return;
   }
-  // Thick lines: the band of the given width centred on the segment.
-  const int before = (thickness - 1) / 2;
+  // Thick lines: the band of the given width centred on the segment. Its edges are
+  // worked out in 64 bits and pinned to the int range: near INT_MIN or INT_MAX they lie
+  // far off any target, so pinning them changes nothing drawn.
+  const long long before = (thickness - 1) / 2;
+  auto pin = [](long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+  };
   if (y1 == y2) {
-    DrawBox(std::min(x1, x2), y1 - before, std::max(x1, x2), y1 - before + thickness, colour, true);
+    DrawBox(std::min(x1, x2), pin(y1 - before), std::max(x1, x2), pin(y1 - before + thickness),
+            colour, true);
     return;
   }
   if (x1 == x2) {
-    DrawBox(x1 - before, std::min(y1, y2), x1 - before + thickness, std::max(y1, y2), colour, true);
+    DrawBox(pin(x1 - before), std::min(y1, y2), pin(x1 - before + thickness), std::max(y1, y2),
+            colour, true);
     return;
   }
-  const double dx = x2 - x1, dy = y2 - y1;
+  const double dx = static_cast<double>(x2) - x1, dy = static_cast<double>(y2) - y1;
   const double len = std::sqrt(dx * dx + dy * dy);
   const double nx = -dy / len * thickness / 2.0, ny = dx / len * thickness / 2.0;
   // Pixel centres are at +0.5; shift the band so it is centred on the pixels of the line.
@@ -172,7 +184,8 @@ void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled) {
   // Far larger than any target: the walk would only burn time and memory.
   constexpr int kMaxRadius = 1 << 16;
   if (radius < 0 || radius > kMaxRadius) return;
-  const detail::ClipRect& clip = detail::State().clip;
+  const detail::SpanWriter out;
+  const detail::ClipRect& clip = out.Clip();
   if (static_cast<long long>(cx) + radius < clip.x1 ||
       static_cast<long long>(cx) - radius >= clip.x2 ||
       static_cast<long long>(cy) + radius < clip.y1 ||
@@ -188,13 +201,16 @@ void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled) {
       halfWidth[y] = std::max(halfWidth[y], x);
       halfWidth[x] = std::max(halfWidth[x], y);
     });
-    for (int dy = -radius; dy <= radius; ++dy) {
+    // The test above keeps cx and cy within a radius of the clip, so no sum overflows.
+    const int dyFirst = std::max(-radius, clip.y1 - cy),
+              dyLast = std::min(radius, clip.y2 - 1 - cy);
+    for (int dy = dyFirst; dy <= dyLast; ++dy) {
       const int hw = halfWidth[std::abs(dy)];
-      detail::FillSpan(cx - hw, cx + hw + 1, cy + dy, colour);
+      out.Span(cx - hw, cx + hw + 1, cy + dy, colour);
     }
     return;
   }
-  auto plot = [&](int px, int py) { detail::BlendPixel(px, py, colour, 255); };
+  auto plot = [&](int px, int py) { out.Pixel(px, py, colour, 255); };
   // Midpoint circle over one octant (0 <= y <= x), mirrored eight ways; the conditions
   // keep pixels on the axes and diagonals from being written twice.
   WalkOctant(radius, [&](int x, int y) {
@@ -214,10 +230,11 @@ void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled) {
 void DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, Colour colour,
                     bool filled) {
   if (!filled) {
-    ThinLine(x1, y1, x2, y2, colour);
-    ThinLine(x2, y2, x3, y3, colour);
-    ThinLine(x3, y3, x4, y4, colour);
-    ThinLine(x4, y4, x1, y1, colour);
+    const detail::SpanWriter out;
+    ThinLine(out, x1, y1, x2, y2, colour);
+    ThinLine(out, x2, y2, x3, y3, colour);
+    ThinLine(out, x3, y3, x4, y4, colour);
+    ThinLine(out, x4, y4, x1, y1, colour);
     return;
   }
   // Integer vertices sit on pixel centres.

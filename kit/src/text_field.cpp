@@ -188,9 +188,15 @@ void DrawTextField(int x, int y, int handle) {
   if (!f) return;
   constexpr Colour kWhite = 0xFFFFFF;
   DrawText(x, y, f->text.c_str(), kWhite);
-  int cx = x + GetTextWidth(f->text.c_str(), static_cast<int>(f->cursor));
-  int height = GetFontSize();
-  for (int row = y; row < y + height; ++row) detail::FillSpan(cx, cx + 2, row, kWhite);
+  // 64-bit: a field drawn near the edge of the int range puts its cursor past it.
+  const long long cx =
+      static_cast<long long>(x) + GetTextWidth(f->text.c_str(), static_cast<int>(f->cursor));
+  const long long bottom = static_cast<long long>(y) + GetFontSize();
+  const detail::SpanWriter out;
+  const long long top = std::max<long long>(y, out.Clip().y1);
+  for (long long row = top; row < std::min<long long>(bottom, out.Clip().y2); ++row) {
+    out.Span(cx, cx + 2, row, kWhite);
+  }
 }
 
 }  // namespace kit

@@ -1,5 +1,6 @@
 // The canvas's heavy operations as the program uses them every frame: the clock glow,
-// the menu glow and the per-button alpha surface.
+// the menu glow, the per-button alpha surface, a blended full-screen box and an outlined
+// button as the widgets draw it.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include "kit/draw.h"
 #include "kit/image.h"
 #include "scenes/draw_glow.h"
+#include "widgets/button_rect.h"
+#include "widgets/drawing_helpers.h"
 
 namespace {
 
@@ -75,6 +78,29 @@ void BM_ButtonSurface80x30(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ButtonSurface80x30)->Unit(benchmark::kMicrosecond);
+
+// The dimmed backdrop behind a dialog: every pixel blended, none copied.
+void BM_BlendedBoxFullScreen(benchmark::State& state) {
+  PrepareBackBuffer();
+  for (auto _ : state) {
+    kit::SetBlendMode(kit::BlendMode::kAlpha, 127);
+    kit::DrawBox(0, 0, 640, 480, kit::MakeColour(0, 0, 0), true);
+    kit::SetBlendMode(kit::BlendMode::kNone, 0);
+    benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
+  }
+}
+BENCHMARK(BM_BlendedBoxFullScreen)->Unit(benchmark::kMicrosecond);
+
+// An outlined 80x30 button through its off-screen surface, as the menus draw it.
+void BM_OutlinedButton80x30(benchmark::State& state) {
+  PrepareBackBuffer();
+  const ButtonRect button{20, 0, 0, 280, 440, 360, 470, 80, 30};
+  for (auto _ : state) {
+    FillButton(button, kit::MakeColour(255, 255, 255), 0);
+    benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
+  }
+}
+BENCHMARK(BM_OutlinedButton80x30)->Unit(benchmark::kMicrosecond);
 
 void BM_BackgroundImage640x480(benchmark::State& state) {
   PrepareBackBuffer();

@@ -5,6 +5,9 @@
 // Blend kNone writes the source; kAlpha p: dst + (src - dst) * p / 255; kAdditive p:
 // min(255, dst + src * p / 255). The draw brightness scales the source colour.
 // Drawing onto an off-screen surface writes opaque pixels where shapes land.
+// Any int coordinates are safe, INT_MIN to INT_MAX: shapes are cut to the clip before
+// their rows are walked, so a shape far larger than the screen costs no more than one
+// that fills it.
 #pragma once
 
 #include <cstdint>

@@ -42,7 +42,8 @@ void DrawImage(int x, int y, int handle, bool transparent);
 void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent);
 
 // Copies the rectangle (x1, y1)-(x2, y2) of the draw target into the image, which must
-// be exactly that size; the copy is opaque. Returns 0, or -1 when the sizes differ.
+// be exactly that size; the copy is opaque and black where the rectangle leaves the
+// target. Returns 0, or -1 when the sizes differ.
 int CaptureDrawTarget(int x1, int y1, int x2, int y2, int handle);
 
 // Gaussian blur in place: kernelWidth 8, 16 or 32 (others are taken as 8), param in
