@@ -14,13 +14,10 @@ run_dir=$(cd "${1:?usage: $0 RUN-DIR [SECONDS] [WINDOWS]}" && pwd)
 seconds=${2:-60}
 windows=${3:-6}
 
+source "$(dirname "$0")/../../tests/desktop/lib/x_session.sh"
 scratch=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
 cleanup() {
-  for pid in "$program_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-  done
+  stop_session
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -29,31 +26,11 @@ for item in quillmoor image sound font; do ln -s "$run_dir/$item" "$scratch/$ite
 [ -f "$run_dir/Settings.dat" ] || { echo "no Settings.dat in $run_dir" >&2; exit 1; }
 cp "$run_dir/Settings.dat" "$scratch/Settings.dat"
 
-exec {fdpipe}<> <(:)
-Xvfb -displayfd "$fdpipe" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display_number <&"$fdpipe"
-export DISPLAY=":$display_number"
+start_xvfb 640x480 /dev/null
 
 (cd "$scratch" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
   ./quillmoor >"$scratch/program.log" 2>&1) &
 program_pid=$!
-
-# Answers the start-up question with Escape (No: a window) until the main window shows;
-# a key sent before the box is ready is lost.
-answer_window_mode() {
-  local end=$((SECONDS + 40)) box
-  while [ $SECONDS -lt $end ]; do
-    # awk reads the whole list: a reader that stops early would end xwininfo with SIGPIPE.
-    if xwininfo -root -tree | grep '"Quillmoor".*640x480+' >/dev/null; then return 0; fi
-    box=$(xwininfo -root -tree |
-      awk '!found && index($0, "\"Quillmoor\"") && !index($0, "640x480+") { print $1; found = 1 }')
-    [ -n "$box" ] && { xdotool key --window "$box" Escape 2>/dev/null || true; }
-    sleep 1
-  done
-  echo "no main window" >&2
-  exit 1
-}
 
 declare -A medians
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }

@@ -22,13 +22,10 @@ here=$(cd "$(dirname "$0")" && pwd)
 source_dir=$(cd "$here/../.." && pwd)
 run_dir="$build_dir/run"
 
+source "$(dirname "$0")/../../tests/desktop/lib/x_session.sh"
 scratch=$(mktemp -d)
-xvfb_pid=""
-program_pid=""
 cleanup() {
-  for pid in "$program_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-  done
+  stop_session
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -51,27 +48,7 @@ record = struct.pack("<4xii4x255s255sBx", 0, 5, b"sound/bgm.mp3", b"sound/victor
 open(sys.argv[1], "wb").write(record.replace(b"\n", b"\r\n"))
 EOF
 
-exec {fdpipe}<> <(:)
-Xvfb -displayfd "$fdpipe" -screen 0 640x480x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display_number <&"$fdpipe"
-export DISPLAY=":$display_number"
-
-# Answers the start-up question with Escape (No: a window) until the main window shows;
-# a key sent before the box is ready is lost.
-answer_window_mode() {
-  local end=$((SECONDS + 40)) box
-  while [ $SECONDS -lt $end ]; do
-    # awk reads the whole list: a reader that stops early would end xwininfo with SIGPIPE.
-    if xwininfo -root -tree | grep '"Quillmoor".*640x480+' >/dev/null; then return 0; fi
-    box=$(xwininfo -root -tree |
-      awk '!found && index($0, "\"Quillmoor\"") && !index($0, "640x480+") { print $1; found = 1 }')
-    [ -n "$box" ] && { xdotool key --window "$box" Escape 2>/dev/null || true; }
-    sleep 1
-  done
-  echo "no main window" >&2
-  exit 1
-}
+start_xvfb 640x480 /dev/null
 
 # run_matches DRIVER SAMPLES LOG
 run_matches() {

@@ -19,16 +19,7 @@ mkdir -p "$out_root"
 
 log() { echo "match_road: [${SECONDS}s] $*"; }
 
-xvfb_pid=""
-wm_pid=""
-program_pid=""
-cleanup() {
-  for pid in "$program_pid" "$wm_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
-  done
-  program_pid="" wm_pid="" xvfb_pid=""
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib/x_session.sh"
 
 step="start"
 out="$out_root"
@@ -41,21 +32,6 @@ fail() {
     echo "  screen and windows at the failure: $out/at-failure.png, $out/at-failure-windows.txt" >&2
   fi
   exit 1
-}
-
-wait_for() {  # wait_for SECONDS COMMAND...: retries until the command prints something
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit)) result
-  while [ $SECONDS -lt $end ]; do
-    result=$("$@" 2>/dev/null || true)
-    if [ -n "$result" ]; then
-      echo "$result"
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
 }
 
 # Top-level windows named "Quillmoor": the start-up question, then the main window
@@ -267,11 +243,7 @@ next_level() {  # next_level FILE TENTHS
 
 # --- The display ------------------------------------------------------------------
 
-exec {fdpipe}<> <(:)
-Xvfb -displayfd "$fdpipe" -screen 0 640x480x24 -nolisten tcp >"$out_root/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display_number <&"$fdpipe" || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
+start_xvfb 640x480 "$out_root/xvfb.log" || fail "Xvfb did not start"
 log "display $DISPLAY"
 
 # --- Without Settings.dat -----------------------------------------------------------

@@ -26,43 +26,15 @@ fail() {
   exit 1
 }
 
-xvfb_pid=""
-wm_pid=""
-program_pid=""
-cleanup() {
-  for pid in "$program_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  done
-  program_pid="" wm_pid="" xvfb_pid=""
-}
-trap cleanup EXIT
+source "$(dirname "$0")/lib/x_session.sh"
+wait_for_poll=0.05
 
 # An 800x600 screen with a window manager, so that full screen and a window differ.
 screen_w=800 screen_h=600
-fdpipe=""
-exec {fdpipe}<> <(:)
-Xvfb -displayfd "$fdpipe" -screen 0 "${screen_w}x${screen_h}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r -t 20 display_number <&"$fdpipe" || fail "Xvfb did not start"
-export DISPLAY=":$display_number"
+start_xvfb "${screen_w}x${screen_h}" "$out/xvfb.log" || fail "Xvfb did not start"
 openbox >"$out/openbox.log" 2>&1 &
 wm_pid=$!
 sleep 1
-
-wait_for() {  # wait_for SECONDS COMMAND...: retries until the command prints something
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit)) found
-  while [ $SECONDS -lt $end ]; do
-    found=$("$@" 2>/dev/null || true)
-    if [ -n "$found" ]; then
-      echo "$found"
-      return 0
-    fi
-    sleep 0.05
-  done
-  return 1
-}
 
 # Windows named "Quillmoor" ("ID WxH+X+Y"), and the mapped ones among them by size: the
 # question box is smaller than 640x480. A window is made before it is mapped, and a

@@ -13,31 +13,7 @@ mkdir -p "$out_root"
 
 log() { echo "smoke: $*"; }
 
-xvfb_pid=""
-wm_pid=""
-program_pid=""
-cleanup() {
-  for pid in "$program_pid" "$wm_pid" "$xvfb_pid"; do
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
-  done
-  program_pid="" wm_pid="" xvfb_pid=""
-}
-trap cleanup EXIT
-
-wait_for() {  # wait_for SECONDS COMMAND...: retries until the command prints something
-  local limit=$1
-  shift
-  local end=$((SECONDS + limit)) out
-  while [ $SECONDS -lt $end ]; do
-    out=$("$@" 2>/dev/null || true)
-    if [ -n "$out" ]; then
-      echo "$out"
-      return 0
-    fi
-    sleep 0.2
-  done
-  return 1
-}
+source "$(dirname "$0")/lib/x_session.sh"
 
 # Top-level windows named "Quillmoor": the question box, then the main window.
 question_window() {
@@ -70,13 +46,7 @@ run_once() {
   sy() { echo $((oy + $1 * num / den)); }
   rect() { echo "$(($1 * num / den))x$(($2 * num / den))+$(sx "$3")+$(sy "$4")"; }
 
-  local fdpipe
-  exec {fdpipe}<> <(:)
-  Xvfb -displayfd "$fdpipe" -screen 0 "${screen}x24" -nolisten tcp >"$out/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  local display_number
-  read -r -t 20 display_number <&"$fdpipe" || fail "Xvfb did not start"
-  export DISPLAY=":$display_number"
+  start_xvfb "$screen" "$out/xvfb.log" || fail "Xvfb did not start"
   log "$name on $DISPLAY ($screen)"
   # Desktop full screen on a screen larger than the picture needs a window manager.
   if [ "$screen" != 640x480 ]; then
@@ -163,7 +133,7 @@ run_once() {
     [ "$audio_bytes" -gt 0 ] || fail "nothing was played"
   fi
   log "$name: passed (exit 0, audio $audio, $audio_bytes bytes played)"
-  cleanup
+  stop_session
 }
 
 # Esc answers No (a 640x480 window); Enter answers Yes (full screen). On 1280x800 the
