@@ -157,6 +157,12 @@ void SetDrawTarget(int surfaceHandle) {
 
 int GetDrawTarget() { return detail::TargetIsBackBuffer() ? -1 : State().target; }
 
+int ClearDrawTarget() {
+  detail::Surface& t = detail::Target();
+  std::fill(t.pixels.begin(), t.pixels.end(), t.hasAlpha ? 0x00000000u : 0xFF000000u);
+  return 0;
+}
+
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
   if (x1 >= x2 || y1 >= y2) return;
   const detail::SpanWriter out;

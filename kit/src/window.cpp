@@ -117,12 +117,6 @@ void SetMouseCursorVisible(bool visible) {
 
 bool IsMouseCursorVisible() { return Kit().cursorVisible; }
 
-int ClearDrawTarget() {
-  detail::Surface& t = detail::Target();
-  std::fill(t.pixels.begin(), t.pixels.end(), t.hasAlpha ? 0x00000000u : 0xFF000000u);
-  return 0;
-}
-
 int Present() {
   if (!Kit().started) return -1;
   int rc = detail::ActiveBackend().Present(detail::BackBuffer());
