@@ -51,11 +51,13 @@ size_t CharLength(const std::string& s, size_t i) {
 }
 
 // The longest prefix of text, at most maxBytes long, that ends on a character boundary.
+// A lead byte that ends the text is half a character and is left out.
 size_t FittingPrefix(const std::string& text, size_t maxBytes) {
   size_t i = 0;
   while (i < text.size()) {
     size_t len = CharLength(text, i);
-    if (i + len > maxBytes) break;
+    bool halfCharacter = len == 1 && detail::IsCp932LeadByte(static_cast<unsigned char>(text[i]));
+    if (i + len > maxBytes || halfCharacter) break;
     i += len;
   }
   return i;

@@ -58,9 +58,11 @@ TEST_F(TextFieldTest, TypingRespectsTheByteLimitAndNeverSplitsACharacter) {
     int maxBytes;
     const char* kept;
   };
+  // The last three end in a lead byte without its trail: half a character, left out.
   const Case cases[] = {
       {"あいう", 5, "あい"},  {"aあ", 2, "a"}, {"aあ", 3, "aあ"},
       {"Team1", 31, "Team1"}, {"abc", 0, ""},  {"", 4, ""},
+      {"a\x82", 4, "a"},      {"\x88", 2, ""}, {"あ\xE0", 5, "あ"},
   };
   for (const Case& c : cases) {
     int f = kit::MakeTextField(c.maxBytes, {});
