@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "hostile_images.h"
 #include "kit/draw.h"
 
 namespace {
@@ -386,6 +387,52 @@ TEST_F(ImageTest, LoadsAHandWrittenBmp) {
   for (int i = 0; i < 6; ++i) EXPECT_EQ(FindImage(img)->pixels[i], 0xFF000000u | rgb[i]) << i;
   kit::DrawImage(0, 0, img, true);
   EXPECT_EQ(BackBuffer().At(2, 0), 0xFF0000FFu);
+}
+
+// Leaves a pattern in the stack memory that the next calls will use, as earlier work
+// would.
+[[gnu::noinline]] void DirtyTheStack() {
+  volatile unsigned char junk[1 << 16];
+  for (auto& b : junk) b = 0xAB;
+}
+
+// The decoder looks palette indices up in a table of its own: indices beyond the file's
+// palette must come out black, not as whatever that memory held before.
+TEST_F(ImageTest, PaletteIndicesBeyondThePaletteComeOutBlack) {
+  using testing_support::PutBe32;
+  using testing_support::PutPngChunk;
+  // PNG, 4 x 1 at 2 bits per pixel, palette red and blue, indices 0 1 2 3.
+  std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  PutPngChunk(png, "IHDR", {0, 0, 0, 4, 0, 0, 0, 1, 2, 3, 0, 0, 0});
+  PutPngChunk(png, "PLTE", {0xFF, 0, 0, 0, 0, 0xFF});
+  // zlib, one stored block: filter byte 0 and the indices 00 01 10 11, then Adler-32.
+  std::vector<unsigned char> idat = {0x78, 0x01, 0x01, 2, 0, 0xFD, 0xFF, 0x00, 0x1B};
+  PutBe32(idat, 0x001D001C);
+  PutPngChunk(png, "IDAT", idat);
+  PutPngChunk(png, "IEND", {});
+  // BMP, 4 x 1 at 8 bits per pixel, two palette entries, indices 0 1 200 255.
+  std::vector<unsigned char> bmp = testing_support::BmpHeaders(4, 1, 8, 54 + 8);
+  bmp[46] = 2;  // colours used
+  bmp.insert(bmp.end(), {0x30, 0x20, 0x10, 0, 0xFF, 0xFF, 0xFF, 0, 0, 1, 200, 255});
+
+  struct Case {
+    const char* name;
+    const std::vector<unsigned char>& bytes;
+    std::vector<std::uint32_t> rgb;
+  };
+  const Case cases[] = {
+      {"palette.png", png, {0xFF0000, 0x0000FF, 0, 0}},
+      {"palette.bmp", bmp, {0x102030, 0xFFFFFF, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(Path(c.name), c.bytes);
+    DirtyTheStack();
+    const int img = kit::LoadImage(Path(c.name).c_str());
+    ASSERT_NE(img, -1);
+    ASSERT_EQ(FindImage(img)->pixels.size(), 4u);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(FindImage(img)->pixels[i] & 0xFFFFFF, c.rgb[i]) << i;
+  }
 }
 
 TEST_F(ImageTest, Cp932PathsAreOpenedAsUtf8) {
