@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
+  # the fuzz build: clang with libFuzzer and its sanitizer runtimes
+  clang libclang-rt-14-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libmpg123-dev libstb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # data pack tools and sources

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks the formatting, builds with warnings as errors, and
-# runs every test: the normal build (with the desktop smoke test under Xvfb) and the
-# address/undefined-sanitizer build. A failed pixel check leaves its pictures in
-# <build>/test-artifacts.
+# runs every test: the normal build (with the desktop smoke test under Xvfb), the
+# address/undefined-sanitizer build, and the fuzz targets (clang) replaying their seed
+# inputs. A failed pixel check leaves its pictures in <build>/test-artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +21,10 @@ cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   QUILLMOOR_TEST_ARTIFACTS="$PWD/build-sanitize/test-artifacts" \
   ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE desktop
+
+# The fuzz targets, each run once over every seed input (seconds; scripts/fuzz.sh runs
+# one for longer).
+cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_WERROR=ON
+cmake --build build-fuzz -j"$jobs"
+ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
