@@ -331,11 +331,11 @@ double AscentRatio(int faceId) {
   if (face) {
     // The typographic ascender and descender usually frame the em box exactly (also in
     // CJK fonts, whose hhea values add generous line spacing); hhea is the fallback.
+    // A descender above the baseline (positive) would put the baseline outside the box.
     auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    if (os2 && os2->version != 0xFFFF && os2->sTypoAscender > 0 &&
-        os2->sTypoAscender - os2->sTypoDescender > 0) {
+    if (os2 && os2->version != 0xFFFF && os2->sTypoAscender > 0 && os2->sTypoDescender <= 0) {
       ratio = static_cast<double>(os2->sTypoAscender) / (os2->sTypoAscender - os2->sTypoDescender);
-    } else if (face->ascender > 0 && face->ascender - face->descender > 0) {
+    } else if (face->ascender > 0 && face->descender <= 0) {
       ratio = static_cast<double>(face->ascender) / (face->ascender - face->descender);
     }
   }

@@ -167,6 +167,56 @@ TEST_F(TextTest, RegistrationSurvivesReleaseOfHandlesAndGlyphs) {
   EXPECT_EQ(kit::GetTextWidthWithFont(again, "12:34", -1), width);
 }
 
+// The baseline splits the line box by the typographic ascender and descender, or by
+// hhea's when those are unusable; a descender above the baseline (positive, as a broken
+// font may store it) is unusable, since the baseline would leave the box.
+TEST_F(TextTest, AscentSplitsTheLineBoxAndIgnoresDescendersAboveTheBaseline) {
+  struct Case {
+    std::int16_t typoAscender, typoDescender, hheaAscender, hheaDescender;
+    double ratio;
+  };
+  const Case cases[] = {
+      {750, -250, 1000, 0, 0.75},
+      {800, 200, 900, -100, 0.9},  // OS/2 unusable: hhea
+      {800, 200, 900, 300, 0.8},   // both unusable: the kit's default
+  };
+  const std::string source = ReadFile(kDsegPath);
+  // The big-endian 16-bit value `at` bytes into the table with the given tag.
+  auto put16 = [](std::string& font, const char* tag, std::size_t at, std::int16_t value) {
+    const auto u8 = [&font](std::size_t i) { return static_cast<unsigned char>(font[i]); };
+    const std::size_t tables = u8(4) << 8 | u8(5);
+    for (std::size_t i = 0; i < tables; ++i) {
+      const std::size_t record = 12 + 16 * i;
+      if (font.compare(record, 4, tag) != 0) continue;
+      const std::size_t offset =
+          u8(record + 8) << 24 | u8(record + 9) << 16 | u8(record + 10) << 8 | u8(record + 11);
+      font[offset + at] = static_cast<char>(static_cast<std::uint16_t>(value) >> 8);
+      font[offset + at + 1] = static_cast<char>(value & 0xFF);
+      return;
+    }
+    FAIL() << "no " << tag << " table";
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    // As long as "DSEG7 Classic", so that the name table keeps its layout.
+    const std::string name = "QuillAscents" + std::to_string(++n);
+    std::string font = source;
+    ReplaceAll(font, "DSEG7 Classic", name);
+    ReplaceAll(font, Utf16Be(u"DSEG7 Classic"), Utf16Be(std::u16string(name.begin(), name.end())));
+    put16(font, "OS/2", 62, 0x40);  // fsSelection: regular, without USE_TYPO_METRICS
+    put16(font, "OS/2", 68, c.typoAscender);
+    put16(font, "OS/2", 70, c.typoDescender);
+    put16(font, "hhea", 4, c.hheaAscender);
+    put16(font, "hhea", 6, c.hheaDescender);
+    const std::string path = (dir_ / (name + ".ttf")).string();
+    std::ofstream(path, std::ios::binary) << font;
+    ASSERT_EQ(kit::RegisterPrivateFont(path.c_str()), 1);
+    const int face = kit::detail::LookUpFace(name);
+    ASSERT_NE(face, kit::detail::DefaultFace()) << name;
+    EXPECT_DOUBLE_EQ(kit::detail::AscentRatio(face), c.ratio) << name;
+  }
+}
+
 TEST_F(TextTest, UnknownFacesFallBackToTheDefaultAndSystemFacesNeedAnExactName) {
   const int defaultFace = kit::detail::DefaultFace();
   ASSERT_NE(defaultFace, kit::detail::kNoFace);
