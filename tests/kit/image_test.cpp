@@ -413,7 +413,9 @@ TEST_F(ImageTest, PaletteIndicesBeyondThePaletteComeOutBlack) {
   // BMP, 4 x 1 at 8 bits per pixel, two palette entries, indices 0 1 200 255.
   std::vector<unsigned char> bmp = testing_support::BmpHeaders(4, 1, 8, 54 + 8);
   bmp[46] = 2;  // colours used
-  bmp.insert(bmp.end(), {0x30, 0x20, 0x10, 0, 0xFF, 0xFF, 0xFF, 0, 0, 1, 200, 255});
+  for (unsigned char b : {0x30, 0x20, 0x10, 0, 0xFF, 0xFF, 0xFF, 0, 0, 1, 200, 255}) {
+    bmp.push_back(b);
+  }
 
   struct Case {
     const char* name;
@@ -433,6 +435,24 @@ TEST_F(ImageTest, PaletteIndicesBeyondThePaletteComeOutBlack) {
     ASSERT_EQ(FindImage(img)->pixels.size(), 4u);
     for (int i = 0; i < 4; ++i) EXPECT_EQ(FindImage(img)->pixels[i] & 0xFFFFFF, c.rgb[i]) << i;
   }
+}
+
+// PNG allows empty IDAT chunks; one that comes first must not stop the decoder.
+TEST_F(ImageTest, APngWhoseFirstDataChunkIsEmptyLoads) {
+  using testing_support::PutBe32;
+  using testing_support::PutPngChunk;
+  std::vector<unsigned char> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  PutPngChunk(png, "IHDR", {0, 0, 0, 2, 0, 0, 0, 1, 8, 0, 0, 0, 0});  // 2 x 1 grey
+  PutPngChunk(png, "IDAT", {});
+  // zlib, one stored block: filter byte 0, then grey 0x40 and 0xC0, then Adler-32.
+  std::vector<unsigned char> idat = {0x78, 0x01, 0x01, 3, 0, 0xFC, 0xFF, 0x00, 0x40, 0xC0};
+  PutBe32(idat, 0x01430101);
+  PutPngChunk(png, "IDAT", idat);
+  PutPngChunk(png, "IEND", {});
+  WriteFile(Path("empty_idat.png"), png);
+  const int img = kit::LoadImage(Path("empty_idat.png").c_str());
+  ASSERT_NE(img, -1);
+  EXPECT_EQ(FindImage(img)->pixels, (std::vector<std::uint32_t>{0xFF404040, 0xFFC0C0C0}));
 }
 
 TEST_F(ImageTest, Cp932PathsAreOpenedAsUtf8) {
