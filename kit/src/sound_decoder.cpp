@@ -279,10 +279,12 @@ int SoundDecoder::Read(std::int16_t* out, int frames) {
   int produced = 0;
   while (produced < frames) {
     const std::int64_t idx = outPos_ * rate_ / kMixRate;
-    const bool haveNext = FillInput(idx + 1);
+    FillInput(idx + 1);
     const auto buffered = static_cast<std::int64_t>(in_.size() / 2);
     std::int64_t last = std::numeric_limits<std::int64_t>::max();  // last input frame
-    if (!haveNext) {
+    // Once the input's end is known the output has exactly its length in frames, also
+    // when the next input frame is still buffered (downsampling ends past it otherwise).
+    if (inEnded_) {
       if (buffered == 0) break;
       last = inBase_ + buffered - 1;
       if (outPos_ >= OutputFrames(last + 1, rate_)) break;

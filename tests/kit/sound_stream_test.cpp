@@ -196,6 +196,29 @@ int FramesDiffering(const std::vector<std::int16_t>& out, const std::vector<std:
 
 // --- Loading ---------------------------------------------------------------------------
 
+// A WAV's length is exact at every rate: as many frames as the decoder gives, also
+// where downsampling (96 kHz and above) reaches the last input frame early.
+TEST(SoundDecoderTest, WavLengthIsTheFramesDecodedAtEveryRate) {
+  struct Case {
+    int rate, frames;
+  };
+  const Case cases[] = {{8000, 7},   {22050, 25}, {48000, 25},  {96000, 25},
+                        {96000, 99}, {192000, 6}, {192000, 36}, {384000, 13}};
+  const fs::path path =
+      fs::temp_directory_path() / ("kit_wav_length_" + std::to_string(::getpid()) + ".wav");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.frames << " frames");
+    std::ofstream(path, std::ios::binary)
+        << WavHeader(c.rate, 1, 16, static_cast<std::uint32_t>(c.frames) * 2)
+        << Samples(std::vector<std::int16_t>(static_cast<std::size_t>(c.frames), 1000));
+    const auto decoder = kit::detail::SoundDecoder::Open(path.string());
+    ASSERT_NE(decoder, nullptr);
+    ASSERT_TRUE(decoder->LengthExact());
+    EXPECT_EQ(decoder->LengthFrames(), kit::detail::DecodeSoundFile(path.string()).Frames());
+  }
+  fs::remove(path);
+}
+
 TEST_F(SoundStreamTest, LongAndLyingFilesLoadTheirHeadOnly) {
   constexpr std::uint32_t kHourBytes = 3600u * kMixRate * 4;
   constexpr std::uintmax_t kLiarFileBytes = 64u << 20;
