@@ -8,6 +8,7 @@
 
 #include "canvas.h"
 #include "kit/image.h"
+#include "kit_state.h"
 
 namespace kit {
 namespace {
@@ -33,10 +34,38 @@ struct Kernel {
   std::vector<std::uint32_t> weights;  // 2 * radius + 1 taps
 };
 
+// Scratch memory kept between calls, so a blur every frame allocates nothing.
+struct Scratch {
+  std::vector<Lane> line;          // one padded row, one lane per channel byte
+  std::vector<Lane> rows;          // the image after the row pass
+  std::vector<unsigned char> out;  // one finished row
+};
+
+// The glows blur the same picture frame after frame (the menu at rest, a clock that
+// changes once a second): the last few results are kept and given back when the input
+// is the same to the last pixel.
+struct BlurMemo {
+  int kernelWidth = 0, param = 0, width = 0, height = 0;
+  std::vector<std::uint32_t> input, output;
+};
+constexpr int kBlurMemos = 4;
+
+struct BlurState {
+  Kernel kernel;  // the last one worked out
+  BlurMemo memos[kBlurMemos];
+  int nextMemo = 0;
+  Scratch scratch;
+};
+
+BlurState& Blur() {
+  static BlurState state;
+  return state;
+}
+
 // The reach grows with both arguments: the standard deviation is param / 100 pixels for
 // kernel width 8, and twice or four times that for 16 and 32.
 const Kernel& KernelFor(int kernelWidth, int param) {
-  static Kernel cached;
+  Kernel& cached = Blur().kernel;
   if (cached.kernelWidth == kernelWidth && cached.param == param && !cached.weights.empty()) {
     return cached;
   }
@@ -92,13 +121,6 @@ void ConvolveRow(const Lane* c, const Lane* const* before, const Lane* const* af
   }
 }
 
-// Scratch memory kept between calls, so a blur every frame allocates nothing.
-struct Scratch {
-  std::vector<Lane> line;          // one padded row, one lane per channel byte
-  std::vector<Lane> rows;          // the image after the row pass
-  std::vector<unsigned char> out;  // one finished row
-};
-
 // x / 255 for 0 <= x <= 255 * 255, without a division; every step fits in a lane.
 inline Lane Div255(Lane x) { return static_cast<Lane>((x + 1 + (x >> 8)) >> 8); }
 
@@ -137,15 +159,6 @@ void ScreenRow(const std::uint32_t* src, std::uint32_t* dst, int width, Lane rat
   }
 }
 
-// The glows blur the same picture frame after frame (the menu at rest, a clock that
-// changes once a second): the last few results are kept and given back when the input
-// is the same to the last pixel.
-struct BlurMemo {
-  int kernelWidth = 0, param = 0, width = 0, height = 0;
-  std::vector<std::uint32_t> input, output;
-};
-constexpr int kBlurMemos = 4;
-
 void BlurUncached(detail::Surface* img, const Kernel& k);
 
 }  // namespace
@@ -157,17 +170,16 @@ void GaussianBlur(int handle, int kernelWidth, int param) {
   const Kernel& k = KernelFor(kernelWidth, param);
   if (k.radius == 0) return;
 
-  static BlurMemo memos[kBlurMemos];
-  static int nextMemo = 0;
-  for (const BlurMemo& m : memos) {
+  BlurState& blur = Blur();
+  for (const BlurMemo& m : blur.memos) {
     if (m.kernelWidth == kernelWidth && m.param == param && m.width == img->width &&
         m.height == img->height && m.input == img->pixels) {
       img->pixels = m.output;
       return;
     }
   }
-  BlurMemo& memo = memos[nextMemo];
-  nextMemo = (nextMemo + 1) % kBlurMemos;
+  BlurMemo& memo = blur.memos[blur.nextMemo];
+  blur.nextMemo = (blur.nextMemo + 1) % kBlurMemos;
   memo.input = img->pixels;
   BlurUncached(img, k);
   memo.kernelWidth = kernelWidth;
@@ -186,7 +198,7 @@ void BlurUncached(detail::Surface* img, const Kernel& k) {
   const int lanes = 4 * w;
   const int stride = (lanes + kBlock - 1) / kBlock * kBlock;
 
-  static Scratch scratch;
+  Scratch& scratch = Blur().scratch;
   scratch.line.assign(static_cast<std::size_t>(stride) + 8 * r, 0);
   if (scratch.rows.size() < static_cast<std::size_t>(stride) * h) {
     scratch.rows.resize(static_cast<std::size_t>(stride) * h);
@@ -250,4 +262,9 @@ void ScreenBlend(int srcHandle, int dstHandle, int ratio) {
   }
 }
 
+namespace detail {
+
+void ResetBlurCaches() { Blur() = BlurState{}; }
+
+}  // namespace detail
 }  // namespace kit

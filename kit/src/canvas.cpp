@@ -2,9 +2,8 @@
 #include "canvas.h"
 
 #include <algorithm>
-#include <climits>
-#include <map>
 
+#include "handle_table.h"
 #include "kit/draw.h"
 #include "kit/window.h"
 #include "live_handles.h"
@@ -12,15 +11,14 @@
 namespace kit::detail {
 namespace {
 
-struct Canvas {
+struct CanvasState {
   Surface backBuffer{kScreenWidth, kScreenHeight, false, 0xFF000000u};
   DrawState state;
-  std::map<int, Surface> images;
-  int nextHandle = 1;
+  HandleTable<Surface> images;
 };
 
-Canvas& TheCanvas() {
-  static Canvas canvas;
+CanvasState& Canvas() {
+  static CanvasState canvas;
   return canvas;
 }
 
@@ -32,15 +30,14 @@ Surface::Surface(int w, int h, bool alpha, std::uint32_t fill)
       hasAlpha(alpha),
       pixels(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0), fill) {}
 
-DrawState& State() { return TheCanvas().state; }
-Surface& BackBuffer() { return TheCanvas().backBuffer; }
-int LiveImageCount() { return static_cast<int>(TheCanvas().images.size()); }
+DrawState& State() { return Canvas().state; }
+Surface& BackBuffer() { return Canvas().backBuffer; }
+int LiveImageCount() { return static_cast<int>(Canvas().images.size()); }
 
 Surface& Target() {
-  Canvas& c = TheCanvas();
+  CanvasState& c = Canvas();
   if (c.state.target >= 0) {
-    auto it = c.images.find(c.state.target);
-    if (it != c.images.end()) return it->second;
+    if (Surface* s = c.images.Find(c.state.target)) return *s;
   }
   return c.backBuffer;
 }
@@ -53,30 +50,15 @@ void BlendPixel(int x, int y, std::uint32_t rgb, int weight) {
 
 void FillSpan(int x1, int x2, int y, std::uint32_t rgb) { SpanWriter().Span(x1, x2, y, rgb); }
 
-int AddImage(Surface surface) {
-  Canvas& c = TheCanvas();
-  // Surfaces come and go every frame, so the count wraps after weeks of running: it
-  // starts over at 1 and skips handles still in use.
-  while (c.images.count(c.nextHandle) > 0) {
-    c.nextHandle = c.nextHandle == INT_MAX ? 1 : c.nextHandle + 1;
-  }
-  const int h = c.nextHandle;
-  c.nextHandle = c.nextHandle == INT_MAX ? 1 : c.nextHandle + 1;
-  c.images.emplace(h, std::move(surface));
-  return h;
-}
+int AddImage(Surface surface) { return Canvas().images.Add(std::move(surface)); }
 
-void SetNextImageHandleForTest(int handle) { TheCanvas().nextHandle = handle; }
+void SetNextImageHandleForTest(int handle) { Canvas().images.SetNextForTest(handle); }
 
-Surface* FindImage(int handle) {
-  Canvas& c = TheCanvas();
-  auto it = c.images.find(handle);
-  return it == c.images.end() ? nullptr : &it->second;
-}
+Surface* FindImage(int handle) { return Canvas().images.Find(handle); }
 
 bool EraseImage(int handle) {
-  Canvas& c = TheCanvas();
-  bool erased = c.images.erase(handle) > 0;
+  CanvasState& c = Canvas();
+  const bool erased = c.images.Remove(handle);
   if (erased && c.state.target == handle) {
     c.state.target = -1;
     c.state.clip = {0, 0, kScreenWidth, kScreenHeight};
@@ -85,14 +67,14 @@ bool EraseImage(int handle) {
 }
 
 void ReleaseAllImages() {
-  Canvas& c = TheCanvas();
-  c.images.clear();
+  CanvasState& c = Canvas();
+  c.images.Clear();
   c.state.target = -1;
   c.state.clip = {0, 0, kScreenWidth, kScreenHeight};
 }
 
 void ResetDrawState() {
-  Canvas& c = TheCanvas();
+  CanvasState& c = Canvas();
   c.state = DrawState{};
 }
 

@@ -5,14 +5,16 @@
 #include <cerrno>
 #include <cstring>
 
+#include "c_handles.h"
+
 namespace kit::detail {
 namespace {
 
 // Converts with iconv, skipping input the source encoding cannot decode or the target
 // cannot hold (one byte or one character at a time, so the rest still comes through).
 std::string Convert(const char* to, const char* from, std::string_view in, int skipUnit) {
-  iconv_t cd = iconv_open(to, from);
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  const IconvPtr cd = OpenIconv(to, from);
+  if (!cd) return {};
   std::string out;
   out.resize(in.size() * 4 + 16);
   char* inPtr = const_cast<char*>(in.data());
@@ -20,7 +22,7 @@ std::string Convert(const char* to, const char* from, std::string_view in, int s
   char* outPtr = out.data();
   size_t outLeft = out.size();
   while (inLeft > 0) {
-    size_t r = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft);
+    size_t r = iconv(cd.get(), &inPtr, &inLeft, &outPtr, &outLeft);
     if (r != static_cast<size_t>(-1)) break;
     if (errno == E2BIG) {
       size_t used = out.size() - outLeft;
@@ -39,9 +41,8 @@ std::string Convert(const char* to, const char* from, std::string_view in, int s
     inPtr += skip;
     inLeft -= skip;
   }
-  iconv(cd, nullptr, nullptr, &outPtr, &outLeft);
+  iconv(cd.get(), nullptr, nullptr, &outPtr, &outLeft);
   out.resize(out.size() - outLeft);
-  iconv_close(cd);
   return out;
 }
 

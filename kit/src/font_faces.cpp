@@ -4,7 +4,6 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include <iconv.h>
-#include <sys/stat.h>
 
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
@@ -16,7 +15,10 @@
 #include <utility>
 #include <vector>
 
+#include "c_handles.h"
 #include "encoding.h"
+#include "kit_state.h"
+#include "regular_file.h"
 
 namespace kit::detail {
 namespace {
@@ -24,7 +26,8 @@ namespace {
 struct FaceFile {
   std::string path;  // UTF-8
   long index = 0;
-  FT_Face face = nullptr;
+  MappedFile file;  // what FreeType reads the face from: outlives it
+  FtFacePtr face;
   bool failed = false;      // FreeType could not open it: do not try on every draw
   double ascentRatio = -1;  // worked out once; the file does not change
 };
@@ -35,8 +38,8 @@ struct PrivateFace {
   bool regular;                    // neither bold nor italic: preferred within a family
 };
 
-struct FaceTable {
-  FT_Library library = nullptr;
+struct FaceState {
+  FtLibraryPtr library;  // before the faces: they are destroyed first
   std::vector<FaceFile> files;
   std::map<std::pair<std::string, long>, int> fileIds;  // (path and stamp, index) -> id
   std::vector<PrivateFace> privateFaces;
@@ -47,19 +50,33 @@ struct FaceTable {
   unsigned generation = 1;
 };
 
-FaceTable& Table() {
-  static FaceTable table;
-  return table;
+FaceState& Faces() {
+  static FaceState state;
+  return state;
 }
 
 FT_Library Library() {
-  FaceTable& t = Table();
-  if (!t.library && FT_Init_FreeType(&t.library) != 0) t.library = nullptr;
-  return t.library;
+  FaceState& t = Faces();
+  FT_Library library = nullptr;
+  if (!t.library && FT_Init_FreeType(&library) == 0) t.library.reset(library);
+  return t.library.get();
+}
+
+// A face of a font file, read from a mapping of the file as FreeType's own opener would,
+// but through the kit's check that it is a regular file. The face must go before the
+// mapping.
+FtFacePtr OpenFaceIn(const MappedFile& file, long index) {
+  FT_Library lib = Library();
+  FT_Face face = nullptr;
+  if (!lib || !file ||
+      FT_New_Memory_Face(lib, file.data(), static_cast<FT_Long>(file.size()), index, &face) != 0) {
+    return nullptr;
+  }
+  return FtFacePtr(face);
 }
 
 bool FontconfigReady() {
-  FaceTable& t = Table();
+  FaceState& t = Faces();
   if (!t.fontconfigReady) t.fontconfigReady = FcInit() == FcTrue;
   return t.fontconfigReady;
 }
@@ -67,7 +84,7 @@ bool FontconfigReady() {
 // stamp tells apart successive contents of a registered file (size and time), so a
 // file replaced on disk and registered again gets a face of its own.
 int FaceIdFor(const std::string& path, long index, const std::string& stamp = {}) {
-  FaceTable& t = Table();
+  FaceState& t = Faces();
   auto key = std::make_pair(stamp.empty() ? path : path + '\0' + stamp, index);
   auto it = t.fileIds.find(key);
   if (it != t.fileIds.end()) return it->second;
@@ -114,15 +131,14 @@ std::string Utf16BeToUtf8(const unsigned char* s, unsigned len) {
 }
 
 std::string MacRomanToUtf8(const std::string& bytes) {
-  iconv_t cd = iconv_open("UTF-8", "MACINTOSH");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  const IconvPtr cd = OpenIconv("UTF-8", "MACINTOSH");
+  if (!cd) return {};
   std::string out(bytes.size() * 4 + 4, '\0');
   char* in = const_cast<char*>(bytes.data());
   size_t inLeft = bytes.size();
   char* o = out.data();
   size_t outLeft = out.size();
-  size_t r = iconv(cd, &in, &inLeft, &o, &outLeft);
-  iconv_close(cd);
+  size_t r = iconv(cd.get(), &in, &inLeft, &o, &outLeft);
   if (r == static_cast<size_t>(-1)) return {};
   out.resize(out.size() - outLeft);
   return out;
@@ -192,7 +208,7 @@ bool SameName(const std::string& a, const std::string& b) {
 int PrivateLookUp(const std::string& utf8) {
   // The latest registration of a family wins, so a newer file can stand in for an older.
   int found = kNoFace;
-  const auto& faces = Table().privateFaces;
+  const auto& faces = Faces().privateFaces;
   for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
     const PrivateFace& p = *it;
     for (const std::string& n : p.names) {
@@ -240,25 +256,20 @@ int SystemLookUp(const std::string& utf8) {
 }  // namespace
 
 int RegisterFontFile(const std::string& utf8Path) {
+  if (utf8Path.empty()) return 0;
   struct stat st {};
-  if (utf8Path.empty() || stat(utf8Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
-      st.st_size == 0)
-    return 0;
-  FT_Library lib = Library();
-  if (!lib) return 0;
-  FT_Face probe = nullptr;
-  if (FT_New_Face(lib, utf8Path.c_str(), -1, &probe) != 0) return 0;
-  long faceCount = probe->num_faces;
-  FT_Done_Face(probe);
+  const MappedFile file = MappedFile::Open(utf8Path, &st);
+  const FtFacePtr probe = OpenFaceIn(file, -1);
+  if (!probe) return 0;
+  const long faceCount = probe->num_faces;
 
-  FaceTable& t = Table();
+  FaceState& t = Faces();
   int added = 0;
   for (long i = 0; i < faceCount; ++i) {
-    FT_Face face = nullptr;
-    if (FT_New_Face(lib, utf8Path.c_str(), i, &face) != 0) continue;
-    std::vector<std::string> names = FamilyNames(face);
+    const FtFacePtr face = OpenFaceIn(file, i);
+    if (!face) continue;
+    std::vector<std::string> names = FamilyNames(face.get());
     bool regular = (face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0;
-    FT_Done_Face(face);
     if (names.empty()) continue;
     int id = FaceIdFor(utf8Path, i,
                        std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
@@ -277,7 +288,7 @@ int RegisterFontFile(const std::string& utf8Path) {
 
 int LookUpFace(std::string_view cp932Name) {
   if (cp932Name.empty()) return DefaultFace();
-  FaceTable& t = Table();
+  FaceState& t = Faces();
   std::string key(cp932Name);
   auto it = t.lookups.find(key);
   if (it != t.lookups.end()) return it->second;
@@ -290,7 +301,7 @@ int LookUpFace(std::string_view cp932Name) {
 }
 
 int DefaultFace() {
-  FaceTable& t = Table();
+  FaceState& t = Faces();
   if (t.defaultResolved) return t.defaultFace;
   t.defaultResolved = true;
   if (!FontconfigReady()) return t.defaultFace;
@@ -309,20 +320,22 @@ int DefaultFace() {
 }
 
 FT_FaceRec_* OpenFace(int faceId) {
-  FaceTable& t = Table();
+  FaceState& t = Faces();
   if (faceId < 0 || faceId >= static_cast<int>(t.files.size())) return nullptr;
   FaceFile& f = t.files[static_cast<size_t>(faceId)];
-  if (f.face || f.failed) return f.face;
-  FT_Library lib = Library();
-  if (!lib || FT_New_Face(lib, f.path.c_str(), f.index, &f.face) != 0) {
-    f.face = nullptr;
+  if (f.face || f.failed) return f.face.get();
+  struct stat st {};
+  f.file = MappedFile::Open(f.path, &st);
+  f.face = OpenFaceIn(f.file, f.index);
+  if (!f.face) {
+    f.file = MappedFile();
     f.failed = true;
   }
-  return f.face;
+  return f.face.get();
 }
 
 double AscentRatio(int faceId) {
-  FaceTable& t = Table();
+  FaceState& t = Faces();
   if (faceId < 0 || faceId >= static_cast<int>(t.files.size())) return 0.8;
   FaceFile& f = t.files[static_cast<size_t>(faceId)];
   if (f.ascentRatio >= 0) return f.ascentRatio;
@@ -343,17 +356,23 @@ double AscentRatio(int faceId) {
   return ratio;
 }
 
-unsigned FaceGeneration() { return Table().generation; }
+unsigned FaceGeneration() { return Faces().generation; }
 
 void CloseAllFaces() {
-  FaceTable& t = Table();
+  FaceState& t = Faces();
   for (FaceFile& f : t.files) {
-    if (f.face) FT_Done_Face(f.face);
-    f.face = nullptr;
+    f.face.reset();
+    f.file = MappedFile();
     f.failed = false;
   }
-  if (t.library) FT_Done_FreeType(t.library);
-  t.library = nullptr;
+  t.library.reset();
+  t.lookups.clear();
+  ++t.generation;
+}
+
+void ForgetPrivateFonts() {
+  FaceState& t = Faces();
+  t.privateFaces.clear();
   t.lookups.clear();
   ++t.generation;
 }

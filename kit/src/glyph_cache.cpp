@@ -45,7 +45,7 @@ namespace {
 // so only unusual use (many sizes, much Japanese at size 200) ever reaches it.
 constexpr size_t kGlyphBudgetBytes = 64u << 20;
 
-struct GlyphStore {
+struct GlyphState {
   std::unordered_map<std::uint64_t, std::unique_ptr<FontInstance>> instances;
   size_t bytes = 0;
   std::vector<char32_t> cp932;  // two-byte code -> codepoint; kUnknown until first asked
@@ -53,9 +53,9 @@ struct GlyphStore {
 
 constexpr char32_t kUnknown = 0xFFFFFFFFu;
 
-GlyphStore& Store() {
-  static GlyphStore store;
-  return store;
+GlyphState& Glyphs() {
+  static GlyphState state;
+  return state;
 }
 
 std::uint64_t Pack(const FontKey& k) {
@@ -78,19 +78,16 @@ bool CopyBitmap(FT_Library lib, const FT_Bitmap& src, Glyph& g) {
   }
   FT_Bitmap conv;
   FT_Bitmap_Init(&conv);
-  if (FT_Bitmap_Convert(lib, &src, &conv, 1) != 0) {
-    FT_Bitmap_Done(lib, &conv);
-    return false;
-  }
-  int grays = conv.num_grays > 1 ? conv.num_grays - 1 : 1;
-  for (int r = 0; r < g.height && r < static_cast<int>(conv.rows); ++r) {
+  const bool converted = FT_Bitmap_Convert(lib, &src, &conv, 1) == 0;
+  const int grays = conv.num_grays > 1 ? conv.num_grays - 1 : 1;
+  for (int r = 0; converted && r < g.height && r < static_cast<int>(conv.rows); ++r) {
     const unsigned char* row = conv.buffer + static_cast<ptrdiff_t>(r) * std::abs(conv.pitch);
     for (int c = 0; c < g.width; ++c)
       g.coverage[static_cast<size_t>(r) * g.width + c] =
           static_cast<std::uint8_t>(std::min(255, row[c] * 255 / grays));
   }
-  FT_Bitmap_Done(lib, &conv);
-  return true;
+  FT_Bitmap_Done(lib, &conv);  // also after a failed conversion, which may have allocated
+  return converted;
 }
 
 // gx, gy are 64-bit: a pen far along a run, or a line box near INT_MAX, goes past the
@@ -166,14 +163,14 @@ const Glyph& FontInstance::Get(char32_t c) {
   auto it = glyphs_.find(c);
   if (it == glyphs_.end()) {
     it = glyphs_.emplace(c, Render(c)).first;
-    Store().bytes += it->second.coverage.size() + sizeof(Glyph);
+    Glyphs().bytes += it->second.coverage.size() + sizeof(Glyph);
   }
   if (c < 128) ascii_[c] = &it->second;
   return it->second;
 }
 
 FontInstance* GetFontInstance(const FontKey& key) {
-  GlyphStore& s = Store();
+  GlyphState& s = Glyphs();
   std::uint64_t packed = Pack(key);
   auto it = s.instances.find(packed);
   if (it != s.instances.end()) return it->second.get();
@@ -185,20 +182,20 @@ const Glyph& GetGlyph(FontInstance* font, char32_t codepoint) { return font->Get
 int Ascent(const FontInstance* font) { return font->ascent(); }
 
 void TrimGlyphCache() {
-  GlyphStore& s = Store();
+  GlyphState& s = Glyphs();
   if (s.bytes <= kGlyphBudgetBytes) return;
   for (auto& [key, font] : s.instances) font->Clear();
   s.bytes = 0;
 }
 
 void ReleaseFontInstances() {
-  GlyphStore& s = Store();
+  GlyphState& s = Glyphs();
   s.instances.clear();
   s.bytes = 0;
 }
 
 char32_t DecodeCp932Pair(unsigned code) {
-  std::vector<char32_t>& table = Store().cp932;
+  std::vector<char32_t>& table = Glyphs().cp932;
   if (table.empty()) table.assign(0x10000, kUnknown);
   code &= 0xFFFF;
   if (table[code] == kUnknown) {

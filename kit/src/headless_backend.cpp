@@ -6,6 +6,7 @@
 #include "input_state.h"
 #include "kit/headless.h"
 #include "kit/window.h"
+#include "kit_state.h"
 #include "sound_system.h"
 
 namespace kit::headless {
@@ -148,6 +149,7 @@ Harness::Harness() : impl_(std::make_unique<Impl>()) {
 
 Harness::~Harness() {
   if (IsStarted()) Shutdown();
+  detail::ResetKitState();
   detail::EnableSoundLog(false);
   detail::ResetInput();
   g_current = nullptr;

@@ -1,11 +1,8 @@
 // Loading, creating, drawing, capturing and saving images and off-screen surfaces.
 #include "kit/image.h"
 
-#include <fcntl.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -17,9 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "c_handles.h"
 #include "canvas.h"
 #include "encoding.h"
 #include "kit/draw.h"
+#include "kit_state.h"
+#include "regular_file.h"
 
 namespace kit {
 namespace {
@@ -80,9 +80,13 @@ class BufferPool {
   std::size_t bytes_ = 0;
 };
 
-BufferPool& Pool() {
-  static BufferPool pool;
-  return pool;
+struct PoolState {
+  BufferPool buffers;
+};
+
+PoolState& Pool() {
+  static PoolState state;
+  return state;
 }
 
 detail::Surface NewSurface(int width, int height, bool alpha, std::uint32_t fill) {
@@ -90,7 +94,7 @@ detail::Surface NewSurface(int width, int height, bool alpha, std::uint32_t fill
   s.width = width;
   s.height = height;
   s.hasAlpha = alpha;
-  s.pixels = Pool().Take(static_cast<std::size_t>(width) * height, fill);
+  s.pixels = Pool().buffers.Take(static_cast<std::size_t>(width) * height, fill);
   return s;
 }
 
@@ -190,30 +194,6 @@ int AtBudgetOrFileEnd(void* user) {
   return r->left <= 0 || std::feof(r->file) || std::ferror(r->file);
 }
 
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// Opens a non-empty regular file; folders, devices and FIFOs are refused without
-// waiting on them.
-FilePtr OpenRegularFile(const std::string& utf8Path, long long* size) {
-  const int fd = ::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return nullptr;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  FilePtr file(::fdopen(fd, "rb"));
-  if (!file) {
-    ::close(fd);
-    return nullptr;
-  }
-  *size = info.st_size;
-  return file;
-}
-
 // The largest single allocation the decoder may make now: set for the length of one load.
 std::size_t decoderAllocLimit = SIZE_MAX;
 
@@ -277,7 +257,7 @@ void Blit(long long x1, long long y1, long long x2, long long y2, const detail::
 int LoadImage(const char* path) {
   if (path == nullptr) return -1;
   long long fileSize = 0;
-  const FilePtr file = OpenRegularFile(detail::Cp932ToUtf8(path), &fileSize);
+  const detail::FilePtr file = detail::OpenRegularFile(detail::Cp932ToUtf8(path), &fileSize);
   if (!file) return -1;
   unsigned char header[kHeaderBytes];
   const std::size_t got = std::fread(header, 1, sizeof header, file.get());
@@ -288,24 +268,19 @@ int LoadImage(const char* path) {
   BoundedReader reader{file.get(), budget->maxRead};
   const stbi_io_callbacks callbacks{ReadWithinBudget, SkipWithinFile, AtBudgetOrFileEnd};
   int w = 0, h = 0, channels = 0;
-  unsigned char* rgba = nullptr;
+  detail::DecodedPixelsPtr rgba;
   {
     const DecoderAllocLimit limit(budget->maxAlloc);
-    rgba = stbi_load_from_callbacks(&callbacks, &reader, &w, &h, &channels, 4);
+    rgba.reset(stbi_load_from_callbacks(&callbacks, &reader, &w, &h, &channels, 4));
   }
-  if (rgba == nullptr) return -1;
-  if (w != budget->width || h != budget->height) {
-    stbi_image_free(rgba);
-    return -1;
-  }
+  if (!rgba || w != budget->width || h != budget->height) return -1;
   detail::Surface surface(w, h, channels == 2 || channels == 4, 0);
-  const unsigned char* p = rgba;
+  const unsigned char* p = rgba.get();
   for (std::uint32_t& px : surface.pixels) {
     px = (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[0]) << 16) |
          (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
     p += 4;
   }
-  stbi_image_free(rgba);
   return detail::AddImage(std::move(surface));
 }
 
@@ -321,7 +296,7 @@ int MakeSurface(int width, int height, bool withAlpha) {
 }
 
 void DeleteImage(int handle) {
-  if (detail::Surface* s = detail::FindImage(handle)) Pool().Give(std::move(s->pixels));
+  if (detail::Surface* s = detail::FindImage(handle)) Pool().buffers.Give(std::move(s->pixels));
   detail::EraseImage(handle);
 }
 
@@ -389,6 +364,8 @@ int SaveImagePng(int handle, const char* utf8Path) {
 }
 
 namespace detail {
+
+void ReleaseImageBuffers() { Pool().buffers = BufferPool(); }
 
 // The image decoder's allocations (see stb_impl.cpp), held to the limit of the load in
 // progress; a refused allocation makes the decoder give up on the file.

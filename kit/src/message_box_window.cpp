@@ -1,6 +1,7 @@
 // The message box's own window: painting the panel and feeding it the window's events.
 #include "message_box_window.h"
 
+#include "c_handles.h"
 #include "scancodes.h"
 
 namespace kit::detail {
@@ -17,12 +18,11 @@ void Paint(SDL_Window* window, MessageBoxPanel& panel) {
   SDL_Surface* target = SDL_GetWindowSurface(window);
   if (target == nullptr) return;
   const Surface& picture = panel.Picture();
-  SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+  const SdlSurfacePtr source(SDL_CreateRGBSurfaceWithFormatFrom(
       const_cast<std::uint32_t*>(picture.pixels.data()), picture.width, picture.height, 32,
-      picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+      picture.width * 4, SDL_PIXELFORMAT_ARGB8888));
   if (source == nullptr) return;
-  SDL_BlitSurface(source, nullptr, target, nullptr);
-  SDL_FreeSurface(source);
+  SDL_BlitSurface(source.get(), nullptr, target, nullptr);
   SDL_UpdateWindowSurface(window);
 }
 
@@ -96,9 +96,10 @@ int RunMessageBoxWindow(MessageBoxPanel& panel, const std::string& titleUtf8, SD
     y = oy + (oh - panel.Height()) / 2;
   }
   panel.Picture();  // drawn before the window shows, so it never shows empty
-  SDL_Window* window = SDL_CreateWindow(titleUtf8.c_str(), x, y, panel.Width(), panel.Height(),
-                                        SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
-  if (window == nullptr) return -1;
+  const SdlWindowPtr box(SDL_CreateWindow(titleUtf8.c_str(), x, y, panel.Width(), panel.Height(),
+                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS));
+  if (box == nullptr) return -1;
+  SDL_Window* const window = box.get();
   SDL_SetWindowHitTest(window, DragByCaption, &panel);
   if (owner != nullptr) SDL_SetWindowModalFor(window, owner);
   SDL_ShowWindow(window);
@@ -127,7 +128,6 @@ int RunMessageBoxWindow(MessageBoxPanel& panel, const std::string& titleUtf8, SD
     if (answer == kNoAnswerYet) Paint(window, panel);
   }
   SDL_ShowCursor(cursorShown);
-  SDL_DestroyWindow(window);
   return answer;
 }
 

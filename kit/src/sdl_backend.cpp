@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backend.h"
+#include "c_handles.h"
 #include "font_faces.h"
 #include "input_state.h"
 #include "kit/text.h"
@@ -91,25 +92,27 @@ class SdlBackend final : public Backend {
     // Hidden until the renderer exists: making it may re-create a shown window, which
     // unmaps it for a moment, and a click or key made then would go elsewhere.
     Uint32 flags = SDL_WINDOW_HIDDEN | (config.windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    window_ = SDL_CreateWindow(config.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight, flags);
+    window_.reset(SDL_CreateWindow(config.titleUtf8.c_str(), SDL_WINDOWPOS_CENTERED,
+                                   SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight, flags));
     if (window_ == nullptr) return FailToOpen();
     if (config.hasIcon) SetIcon();
-    renderer_ =
-        SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
+                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
+    if (renderer_ == nullptr) {
+      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+    }
     if (renderer_ == nullptr) return FailToOpen();
-    SDL_RenderSetLogicalSize(renderer_, kScreenWidth, kScreenHeight);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
+    SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
     if (texture_ == nullptr) return FailToOpen();
     // Told to end before the window existed (a signal during the start-up question): the
     // program ends at its first look at the messages, so nothing needs to be seen.
     if (!quitSignalled_) {
-      SDL_ShowWindow(window_);
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderClear(renderer_);
-      SDL_RenderPresent(renderer_);
+      SDL_ShowWindow(window_.get());
+      SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+      SDL_RenderClear(renderer_.get());
+      SDL_RenderPresent(renderer_.get());
     }
     SDL_StartTextInput();
     OpenAudio();
@@ -127,12 +130,9 @@ class SdlBackend final : public Backend {
     }
     if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioUp_ = false;
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
-    if (window_) SDL_DestroyWindow(window_);
-    texture_ = nullptr;
-    renderer_ = nullptr;
-    window_ = nullptr;
+    texture_.reset();
+    renderer_.reset();
+    window_.reset();
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoUp_ = false;
   }
@@ -145,13 +145,14 @@ class SdlBackend final : public Backend {
                            std::memcmp(shown_.data(), backBuffer.pixels.data(),
                                        shown_.size() * sizeof(std::uint32_t)) == 0;
     if (!unchanged) {
-      if (SDL_UpdateTexture(texture_, nullptr, backBuffer.pixels.data(), kScreenWidth * 4) != 0) {
+      if (SDL_UpdateTexture(texture_.get(), nullptr, backBuffer.pixels.data(), kScreenWidth * 4) !=
+          0) {
         return -1;
       }
-      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-      SDL_RenderClear(renderer_);
-      SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-      SDL_RenderPresent(renderer_);
+      SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+      SDL_RenderClear(renderer_.get());
+      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+      SDL_RenderPresent(renderer_.get());
       shown_ = backBuffer.pixels;
       mustRepaint_ = false;
     }
@@ -193,14 +194,14 @@ class SdlBackend final : public Backend {
       return ShowSdlMessageBox(textUtf8, captionUtf8, buttons, icon);
     }
     MessageBoxPanel panel(textCp932, captionCp932, buttons, icon, face);
-    return RunMessageBoxWindow(panel, captionUtf8, window_,
+    return RunMessageBoxWindow(panel, captionUtf8, window_.get(),
                                [this](const SDL_Event& e) { return HandleEventDuringBox(e); });
   }
 
   int SetWindowed(bool windowed) override {
     if (window_ == nullptr) return -1;
     mustRepaint_ = true;
-    return SDL_SetWindowFullscreen(window_, windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    return SDL_SetWindowFullscreen(window_.get(), windowed ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
   void SetCursorVisible(bool visible) override {
@@ -210,8 +211,9 @@ class SdlBackend final : public Backend {
   void WarpMouse(int x, int y) override {
     if (window_ == nullptr || renderer_ == nullptr) return;
     int wx = 0, wy = 0;
-    SDL_RenderLogicalToWindow(renderer_, static_cast<float>(x), static_cast<float>(y), &wx, &wy);
-    SDL_WarpMouseInWindow(window_, wx, wy);
+    SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(x), static_cast<float>(y), &wx,
+                              &wy);
+    SDL_WarpMouseInWindow(window_.get(), wx, wy);
   }
 
   bool HasAudioDevice() override { return audio_ != 0; }
@@ -316,7 +318,7 @@ class SdlBackend final : public Backend {
   // releases still count, so that nothing stays held.
   bool IsFromAnotherWindow(const SDL_Event& e) const {
     if (window_ == nullptr) return false;
-    const Uint32 mine = SDL_GetWindowID(window_);
+    const Uint32 mine = SDL_GetWindowID(window_.get());
     switch (e.type) {
       case SDL_WINDOWEVENT:
         return e.window.windowID != mine;
@@ -363,10 +365,10 @@ class SdlBackend final : public Backend {
 
   void RepaintLastPicture() {
     if (renderer_ == nullptr || texture_ == nullptr || shown_.empty()) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-    SDL_RenderPresent(renderer_);
+    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+    SDL_RenderClear(renderer_.get());
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+    SDL_RenderPresent(renderer_.get());
   }
 
   // Only when the system has no font at all: SDL's box at least shows its buttons.
@@ -385,7 +387,7 @@ class SdlBackend final : public Backend {
                                                       : SDL_MESSAGEBOX_INFORMATION;
     SDL_MessageBoxData data{};
     data.flags = flags;
-    data.window = window_;
+    data.window = window_.get();
     data.title = captionUtf8.c_str();
     data.message = textUtf8.c_str();
     bool isYesNo = buttons == MessageBoxButtons::kYesNo;
@@ -398,12 +400,11 @@ class SdlBackend final : public Backend {
 
   void SetIcon() {
     const IconImage& icon = kWindowIcons[2];
-    SDL_Surface* s =
+    const SdlSurfacePtr s(
         SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(icon.argb), icon.size,
-                                           icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_ARGB8888);
+                                           icon.size, 32, icon.size * 4, SDL_PIXELFORMAT_ARGB8888));
     if (s == nullptr) return;
-    SDL_SetWindowIcon(window_, s);
-    SDL_FreeSurface(s);
+    SDL_SetWindowIcon(window_.get(), s.get());
   }
 
   // A machine without a sound card runs silently; that is not an error.
@@ -420,9 +421,10 @@ class SdlBackend final : public Backend {
     if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
   }
 
-  SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
+  // Destroyed in reverse order: texture, renderer, then the window they belong to.
+  SdlWindowPtr window_;
+  SdlRendererPtr renderer_;
+  SdlTexturePtr texture_;
   SDL_AudioDeviceID audio_ = 0;
   bool videoUp_ = false;
   bool audioUp_ = false;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "encoding.h"
+#include "handle_table.h"
 #include "kit/clock.h"
 #include "kit/headless.h"
 #include "kit/window.h"
@@ -59,8 +60,7 @@ struct Mixer {
   bool anchored = false;
   std::uint32_t lastMs = 0;
   std::uint64_t msRemainder = 0;  // frames*1000 not yet turned into a whole frame
-  std::map<int, Sound> sounds;
-  int nextHandle = 1;
+  HandleTable<Sound> sounds;
   std::vector<Voice> voices;
   std::uint64_t nextSerial = 1;
   std::vector<std::int32_t> accumulator;
@@ -127,8 +127,7 @@ void LogLocked(Mixer& m, std::uint32_t timeMs, SoundAction action, int handle,
 // A voice that reached its end by itself: the next "continuing" starts from the top.
 void NoteFinishedLocked(Mixer& m, const Voice& v) {
   if (v.handle == -1) return;
-  auto it = m.sounds.find(v.handle);
-  if (it != m.sounds.end()) it->second.resumeFrame = 0;
+  if (Sound* s = m.sounds.Find(v.handle)) s->resumeFrame = 0;
 }
 
 void AdvanceLocked(Mixer& m, std::uint32_t nowMs) {
@@ -176,10 +175,7 @@ void CatchUpLocked(Mixer& m, std::uint32_t nowMs) {
   if (!m.withDevice) AdvanceLocked(m, nowMs);
 }
 
-Sound* FindLocked(Mixer& m, int handle) {
-  auto it = m.sounds.find(handle);
-  return it == m.sounds.end() ? nullptr : &it->second;
-}
+Sound* FindLocked(Mixer& m, int handle) { return m.sounds.Find(handle); }
 
 // Adds up to `frames` frames of a voice into `acc` from its head and then its stream.
 // Returns false when the voice has ended. A stream that has not caught up leaves the
@@ -247,12 +243,12 @@ void StartSoundSystem(bool withDevice, std::uint32_t nowMs) {
 void ShutdownSoundSystem() {
   Mixer& m = M();
   m.feeder.Stop();
-  std::map<int, Sound> sounds;
+  HandleTable<Sound>::Map sounds;
   std::vector<Voice> voices;
   {
     std::lock_guard<std::mutex> lock(m.mu);
     TakeEndedVoicesLocked(m);
-    sounds.swap(m.sounds);
+    sounds = m.sounds.TakeAll();
     voices.swap(m.voices);
     m.withDevice = false;
     m.anchored = false;
@@ -356,6 +352,12 @@ int LoadedSoundCount() {
   return static_cast<int>(m.sounds.size());
 }
 
+void SetNextSoundHandleForTest(int handle) {
+  Mixer& m = M();
+  std::lock_guard<std::mutex> lock(m.mu);
+  m.sounds.SetNextForTest(handle);
+}
+
 int PlayingVoiceCount() {
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
@@ -400,11 +402,11 @@ int LoadSound(const char* path, int voices) {
     detail::LogLocked(m, now, SoundAction::kLoadFailed, -1, cp932);
     return -1;
   }
-  const int handle = m.nextHandle++;
-  detail::Sound& s = m.sounds[handle];
-  s.data = std::move(data);
-  s.path = cp932;
-  s.maxVoices = std::max(1, voices);
+  detail::Sound sound;
+  sound.data = std::move(data);
+  sound.path = cp932;
+  sound.maxVoices = std::max(1, voices);
+  const int handle = m.sounds.Add(std::move(sound));
   detail::LogLocked(m, now, SoundAction::kLoad, handle, cp932);
   return handle;
 }
@@ -508,15 +510,15 @@ void DeleteSound(int handle) {
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
   detail::CatchUpLocked(m, now);
-  auto it = m.sounds.find(handle);
-  if (it == m.sounds.end()) return;
-  detail::LogLocked(m, now, SoundAction::kRelease, handle, it->second.path);
+  detail::Sound* s = m.sounds.Find(handle);
+  if (s == nullptr) return;
+  detail::LogLocked(m, now, SoundAction::kRelease, handle, s->path);
   for (const detail::Voice& v : m.voices) {
     if (v.handle == handle) detail::StopStreamLocked(m, v);
   }
   std::erase_if(m.voices, [&](const detail::Voice& v) { return v.handle == handle; });
-  released = std::move(it->second);
-  m.sounds.erase(it);
+  released = std::move(*s);
+  m.sounds.Remove(handle);
 }
 
 int PlaySoundFile(const char* path, PlayMode mode) {

@@ -4,7 +4,7 @@
 #include "sound_decoder.h"
 
 #include <mpg123.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -12,6 +12,8 @@
 #include <limits>
 #include <mutex>
 
+#include "c_handles.h"
+#include "regular_file.h"
 #include "sound_system.h"
 
 namespace kit::detail {
@@ -24,16 +26,13 @@ std::uint16_t Le16(const unsigned char* p) {
   return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
 }
 
+using File = FilePtr;
+
 // Output frames at kMixRate for `inputFrames` at `rate` (at least one for any input).
 std::int64_t OutputFrames(std::int64_t inputFrames, long rate) {
   if (rate == kMixRate || inputFrames <= 0) return std::max<std::int64_t>(inputFrames, 0);
   return std::max<std::int64_t>((inputFrames * kMixRate + rate / 2) / rate, 1);
 }
-
-struct FileCloser {
-  void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
 
 // RIFF WAVE with PCM (or extensible PCM) data. The chunks are found by seeking from
 // header to header; a data chunk that claims more than the file holds is taken at the
@@ -133,20 +132,13 @@ void InitMpg123Once() {
   std::call_once(once, [] { mpg123_init(); });
 }
 
-struct Mpg123Deleter {
-  void operator()(mpg123_handle* mh) const {
-    mpg123_close(mh);
-    mpg123_delete(mh);
-  }
-};
-using Mpg123 = std::unique_ptr<mpg123_handle, Mpg123Deleter>;
-
 class Mp3Decoder final : public SoundDecoder {
  public:
-  static std::unique_ptr<SoundDecoder> Open(const std::string& path, std::int64_t fileBytes) {
+  // Reads through the descriptor of the checked file, which it keeps open.
+  static std::unique_ptr<SoundDecoder> Open(File file, std::int64_t fileBytes) {
     InitMpg123Once();
     int err = MPG123_OK;
-    Mpg123 mh(mpg123_new(nullptr, &err));
+    Mpg123Ptr mh(mpg123_new(nullptr, &err));
     if (!mh) return nullptr;
     // ID3v2 tags are skipped over unread: a tag may claim any size.
     mpg123_param(mh.get(), MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_SKIP_ID3V2, 0);
@@ -160,8 +152,10 @@ class Mp3Decoder final : public SoundDecoder {
     }
     long rate = 0;
     int channels = 0, encoding = 0;
-    // mpg123_open accepts anything that opens; only a format proves it is MPEG audio.
-    if (mpg123_open(mh.get(), path.c_str()) != MPG123_OK ||
+    // mpg123 reads the descriptor from its start; the stream's buffer is not used again.
+    // Opening accepts anything; only a format proves it is MPEG audio.
+    const int fd = ::fileno(file.get());
+    if (::lseek(fd, 0, SEEK_SET) != 0 || mpg123_open_fd(mh.get(), fd) != MPG123_OK ||
         mpg123_getformat(mh.get(), &rate, &channels, &encoding) != MPG123_OK ||
         channels != MPG123_STEREO || encoding != MPG123_ENC_SIGNED_16 || rate <= 0) {
       return nullptr;
@@ -171,7 +165,8 @@ class Mp3Decoder final : public SoundDecoder {
     const std::int64_t most = fileBytes / 1000 * rate + (fileBytes % 1000) * rate / 1000 + 1;
     const auto told = static_cast<std::int64_t>(mpg123_length(mh.get()));
     const std::int64_t frames = told > 0 ? std::min(told, most) : fileBytes * rate / 16000;
-    return std::unique_ptr<SoundDecoder>(new Mp3Decoder(std::move(mh), rate, frames));
+    return std::unique_ptr<SoundDecoder>(
+        new Mp3Decoder(std::move(file), std::move(mh), rate, frames));
   }
 
  protected:
@@ -205,10 +200,14 @@ class Mp3Decoder final : public SoundDecoder {
   }
 
  private:
-  Mp3Decoder(Mpg123 mh, long rate, std::int64_t frames)
-      : SoundDecoder(rate, frames, false), mh_(std::move(mh)), rate_(rate) {}
+  Mp3Decoder(File file, Mpg123Ptr mh, long rate, std::int64_t frames)
+      : SoundDecoder(rate, frames, false),
+        file_(std::move(file)),
+        mh_(std::move(mh)),
+        rate_(rate) {}
 
-  Mpg123 mh_;
+  File file_;  // the descriptor mpg123 reads: closed after it
+  Mpg123Ptr mh_;
   const long rate_;
   bool ended_ = false;
 };
@@ -216,18 +215,14 @@ class Mp3Decoder final : public SoundDecoder {
 }  // namespace
 
 std::unique_ptr<SoundDecoder> SoundDecoder::Open(const std::string& utf8Path) {
-  struct stat st {};
-  if (::stat(utf8Path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) {
-    return nullptr;
-  }
-  File file(std::fopen(utf8Path.c_str(), "rb"));
+  long long size = 0;
+  File file = OpenRegularFile(utf8Path, &size);
   if (!file) return nullptr;
   unsigned char head[12] = {};
   const bool riffWave = std::fread(head, 1, sizeof head, file.get()) == sizeof head &&
                         std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-  if (riffWave) return WavDecoder::Open(std::move(file), st.st_size);
-  file.reset();
-  return Mp3Decoder::Open(utf8Path, st.st_size);
+  if (riffWave) return WavDecoder::Open(std::move(file), size);
+  return Mp3Decoder::Open(std::move(file), size);
 }
 
 std::int64_t SoundDecoder::LengthFrames() const { return OutputFrames(inputFrames_, rate_); }

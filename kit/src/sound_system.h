@@ -46,6 +46,8 @@ std::int64_t SoundResumePosition(int handle);
 // invalid handle).
 std::int64_t SoundLengthFrames(int handle);
 int LoadedSoundCount();
+// For tests: the next sound handle to try, to bring the count near its wrap.
+void SetNextSoundHandleForTest(int handle);
 int PlayingVoiceCount();
 // For tests and benchmarks: bytes of decoded sound held in memory (heads of loaded
 // sounds and the read-ahead rings of streams), and a wait until every playing stream

@@ -5,12 +5,12 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "encoding.h"
 #include "font_faces.h"
 #include "font_glyphs.h"
+#include "handle_table.h"
 #include "input_state.h"
 #include "live_handles.h"
 
@@ -37,8 +37,7 @@ struct TextState {
   FontType type = FontType::kNormal;
   unsigned faceGeneration = 0;  // when resolvedFace was looked up
   int resolvedFace = detail::kNoFace;
-  std::map<int, FontHandle> handles;
-  int nextHandle = 1;
+  detail::HandleTable<FontHandle> handles;
 };
 
 TextState& Text() {
@@ -62,11 +61,7 @@ detail::FontInstance* DefaultFont() {
       {t.resolvedFace, t.size, IsAntiAliased(t.type), t.thickness >= kBoldThickness});
 }
 
-const FontHandle* FindHandle(int handle) {
-  auto& handles = Text().handles;
-  auto it = handles.find(handle);
-  return it == handles.end() ? nullptr : &it->second;
-}
+const FontHandle* FindHandle(int handle) { return Text().handles.Find(handle); }
 
 detail::FontInstance* HandleFont(const FontHandle& h) {
   return detail::GetFontInstance({h.face, h.size, h.antiAliased, h.bold});
@@ -133,18 +128,12 @@ void DrawFormattedText(int x, int y, Colour colour, const char* format, ...) {
 }
 
 int CreateFontHandle(const char* face, int size, int thickness, FontType type) {
-  TextState& t = Text();
-  FontHandle h{detail::LookUpFace(face ? face : ""), ClampSize(size), IsAntiAliased(type),
-               thickness >= kBoldThickness};
-  int id = t.nextHandle++;
-  if (t.nextHandle <= 0) t.nextHandle = 1;
-  t.handles.emplace(id, h);
-  return id;
+  return Text().handles.Add(FontHandle{detail::LookUpFace(face ? face : ""), ClampSize(size),
+                                       IsAntiAliased(type), thickness >= kBoldThickness});
 }
 
 void SetFontSpacing(int handle, int pixels) {
-  auto it = Text().handles.find(handle);
-  if (it != Text().handles.end()) it->second.spacing = pixels;
+  if (FontHandle* h = Text().handles.Find(handle)) h->spacing = pixels;
 }
 
 int GetTextWidthWithFont(int handle, const char* text, int len) {
@@ -163,19 +152,20 @@ void DrawTextWithFont(int x, int y, const char* text, Colour colour, int handle)
   detail::DrawGlyphRun(HandleFont(*h), x, y, s, colour & 0xFFFFFFu, h->spacing);
 }
 
-void DeleteFontHandle(int handle) { Text().handles.erase(handle); }
+void DeleteFontHandle(int handle) { Text().handles.Remove(handle); }
 
 }  // namespace kit
 
 namespace kit::detail {
 
 int LiveFontHandleCount() { return static_cast<int>(Text().handles.size()); }
+void SetNextFontHandleForTest(int handle) { Text().handles.SetNextForTest(handle); }
 
-// Shut-down: handles, glyphs and open faces go; private registrations stay for the
-// process, as the program registers its fonts only once.
+// Handles, glyphs and open faces go; private registrations stay (the kit's full reset
+// forgets them too).
 void ReleaseAllFonts() {
   TextState& t = Text();
-  t.handles.clear();
+  t.handles.Clear();
   ResetFontState();
   ReleaseFontInstances();
   CloseAllFaces();

@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <string>
 
 #include "canvas.h"
 #include "encoding.h"
+#include "handle_table.h"
 #include "input_state.h"
 #include "kit/input.h"
 #include "kit/text.h"
@@ -29,21 +29,17 @@ struct Field {
   int state = kFieldTyping;
 };
 
-struct Fields {
-  std::map<int, Field> fields;
-  int nextHandle = 1;
+struct FieldState {
+  detail::HandleTable<Field> fields;
   int active = -1;
 };
 
-Fields& All() {
-  static Fields fields;
-  return fields;
+FieldState& Fields() {
+  static FieldState state;
+  return state;
 }
 
-Field* Find(int handle) {
-  auto it = All().fields.find(handle);
-  return it == All().fields.end() ? nullptr : &it->second;
-}
+Field* Find(int handle) { return Fields().fields.Find(handle); }
 
 // Byte length of the character starting at s[i] (a lead byte with no trail counts as one).
 size_t CharLength(const std::string& s, size_t i) {
@@ -100,20 +96,16 @@ bool IsValidSingle(unsigned char b) { return (b >= 0x20 && b < 0x7F) || (b >= 0x
 
 int MakeTextField(int maxBytes, TextFieldOptions options) {
   if (maxBytes < 0) return -1;
-  Fields& all = All();
-  int id = all.nextHandle++;
-  if (all.nextHandle <= 0) all.nextHandle = 1;
-  all.fields.emplace(id, Field{maxBytes, options});
-  return id;
+  return Fields().fields.Add(Field{maxBytes, options});
 }
 
 void DeleteTextField(int handle) {
-  Fields& all = All();
-  if (all.fields.erase(handle) > 0 && all.active == handle) all.active = -1;
+  FieldState& all = Fields();
+  if (all.fields.Remove(handle) && all.active == handle) all.active = -1;
 }
 
 void SetActiveTextField(int handle) {
-  Fields& all = All();
+  FieldState& all = Fields();
   Field* f = Find(handle);
   if (!f) {
     all.active = -1;
@@ -123,7 +115,7 @@ void SetActiveTextField(int handle) {
   f->state = kFieldTyping;
 }
 
-int GetActiveTextField() { return All().active; }
+int GetActiveTextField() { return Fields().active; }
 
 void SetTextFieldText(int handle, const char* text) {
   Field* f = Find(handle);
@@ -205,10 +197,11 @@ void DrawTextField(int x, int y, int handle) {
 
 namespace kit::detail {
 
-int LiveTextFieldCount() { return static_cast<int>(All().fields.size()); }
+int LiveTextFieldCount() { return static_cast<int>(Fields().fields.size()); }
+void SetNextTextFieldHandleForTest(int handle) { Fields().fields.SetNextForTest(handle); }
 
 void TextFieldKey(int scanCode) {
-  Fields& all = All();
+  FieldState& all = Fields();
   Field* f = Find(all.active);
   if (!f || f->state != kFieldTyping) return;
   switch (scanCode) {
@@ -247,7 +240,7 @@ void TextFieldKey(int scanCode) {
 }
 
 void TextFieldTyped(const std::string& cp932) {
-  Fields& all = All();
+  FieldState& all = Fields();
   Field* f = Find(all.active);
   if (!f || f->state != kFieldTyping) return;
   size_t i = 0;
@@ -265,8 +258,8 @@ void TextFieldTyped(const std::string& cp932) {
 }
 
 void ReleaseAllTextFields() {
-  Fields& all = All();
-  all.fields.clear();
+  FieldState& all = Fields();
+  all.fields.Clear();
   all.active = -1;
 }
 

@@ -11,6 +11,7 @@
 #include "kit/draw.h"
 #include "kit/text.h"
 #include "kit/text_field.h"
+#include "kit_state.h"
 #include "sound_system.h"
 
 namespace kit {
@@ -72,10 +73,7 @@ int Start() {
 void Shutdown() {
   KitState& k = Kit();
   if (!k.started) return;
-  detail::ShutdownSoundSystem();
-  detail::ReleaseAllTextFields();
-  detail::ReleaseAllFonts();
-  detail::ReleaseAllImages();
+  detail::ResetKitState();
   detail::ActiveBackend().Close();
   k.started = false;
 }

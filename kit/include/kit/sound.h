@@ -21,8 +21,9 @@
 //   at most what the file could hold at 8 kbit/s; once a voice reaches the real end of
 //   the file, that end is the length. A file is never read whole before it has proved
 //   to be a sound, and ID3v2 tags are skipped unread.
-// - Sound handles count up from 1 and are never reused, so a stale or zero-initialised
-//   handle never reaches another sound.
+// - Sound handles count up from 1 and are not reused until the count wraps past INT_MAX
+//   (back to 1, skipping handles in use), so a stale or zero-initialised handle never
+//   reaches another sound.
 // - Playing from the top starts a new voice at 0; when all of a handle's voices are
 //   busy the oldest one is restarted instead.
 // - Playing "continuing" resumes from where the handle was last stopped (with several

@@ -28,7 +28,7 @@ namespace kit {
 
 enum class FontType { kNormal, kEdge, kAntiAliased, kAntiAliasedEdge };
 
-// Registers a font file for this process under every family name its name table holds.
+// Registers a font file under every family name its name table holds, until Shutdown().
 // Returns the number of faces added, 0 on failure (missing, a folder, not a font).
 int RegisterPrivateFont(const char* path);
 

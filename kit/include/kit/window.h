@@ -33,7 +33,10 @@ void SetWindowed(bool windowed);
 // driver at hand shows nothing, such as offscreen, dummy or evdev) the SDL backend says
 // so in one line on stderr.
 int Start();
-// Releases every handle and closes the window. Safe to call when not started.
+// Releases every handle, forgets the fonts registered with RegisterPrivateFont, puts the
+// input, drawing and font state back to their defaults, and closes the window. The
+// configuration above is kept, so Start() opens the same window again. Safe to call
+// when not started.
 void Shutdown();
 bool IsStarted();
 // Handles window events. Returns nonzero once the window was closed or the program

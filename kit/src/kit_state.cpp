@@ -1,0 +1,28 @@
+// The one reset of the kit's program-wide state (kit_state.h).
+#include "kit_state.h"
+
+#include <algorithm>
+
+#include "canvas.h"
+#include "input_state.h"
+#include "kit/text.h"
+#include "sound_system.h"
+
+namespace kit::detail {
+
+void ResetKitState() {
+  // Sounds first: their read-ahead thread and the audio callback are the only other
+  // threads that touch the kit's state.
+  ShutdownSoundSystem();
+  ReleaseAllTextFields();
+  ReleaseAllFonts();  // handles, glyphs, opened faces and the default font state
+  ForgetPrivateFonts();
+  ReleaseAllImages();
+  ReleaseImageBuffers();
+  ResetBlurCaches();
+  ResetDrawState();
+  std::fill(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), 0xFF000000u);
+  ResetInput();
+}
+
+}  // namespace kit::detail
