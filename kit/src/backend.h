@@ -38,8 +38,6 @@ class Backend {
   // Whether an audio device plays the mixer's output. Without one the mixer is
   // advanced silently from the clock.
   virtual bool HasAudioDevice() = 0;
-  virtual void LockAudio() {}
-  virtual void UnlockAudio() {}
 };
 
 // The backend for the next Start(): the headless one while a Harness exists, else SDL.

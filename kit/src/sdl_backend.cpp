@@ -217,12 +217,6 @@ class SdlBackend final : public Backend {
   }
 
   bool HasAudioDevice() override { return audio_ != 0; }
-  void LockAudio() override {
-    if (audio_ != 0) SDL_LockAudioDevice(audio_);
-  }
-  void UnlockAudio() override {
-    if (audio_ != 0) SDL_UnlockAudioDevice(audio_);
-  }
 
  private:
   using Clock = std::chrono::steady_clock;

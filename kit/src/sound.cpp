@@ -15,16 +15,13 @@
 #include "encoding.h"
 #include "handle_table.h"
 #include "kit/clock.h"
-#include "kit/headless.h"
+#include "kit/sound_log.h"
 #include "kit/window.h"
 #include "sound_stream.h"
 #include "sound_system.h"
 
 namespace kit::detail {
 namespace {
-
-using headless::SoundAction;
-using headless::SoundEvent;
 
 // The audio callback mixes in steps of at most this many frames, so that its
 // accumulator is allocated once, when the mixer starts.
@@ -47,10 +44,9 @@ struct Voice {
   std::int64_t frame = 0;
   bool loop = false;
   std::uint64_t serial = 0;  // start order; identifies the voice
-  // Set by the audio callback when the voice ends.
+  // Set by the audio callback when the voice ends; the program's thread then logs the
+  // end and frees the voice (TakeEndedVoicesLocked).
   bool ended = false;
-  bool logEnd = false;
-  std::uint32_t endMs = 0;
   std::int64_t Frames() const { return data->lengthFrames; }
 };
 
@@ -64,11 +60,11 @@ struct Mixer {
   std::vector<Voice> voices;
   std::uint64_t nextSerial = 1;
   std::vector<std::int32_t> accumulator;
+  // Whether the audio callback has marked a voice ended since the program's thread last
+  // took them.
+  bool someEnded = false;
   bool logOn = false;
   std::vector<SoundEvent> log;
-  // Voices the audio callback found ended, for the program's thread to log and free.
-  // Its capacity always covers every voice, so the callback never allocates.
-  std::vector<Voice> ended;
   StreamFeeder feeder{mu};  // last: stopped before the rest is destroyed
 };
 
@@ -101,33 +97,37 @@ void StopStreamLocked(Mixer& m, const Voice& v) {
   m.feeder.Unwatch(v.stream.get());
 }
 
-// Logs and frees the voices that the audio callback found ended.
-void TakeEndedVoicesLocked(Mixer& m) {
-  for (const Voice& v : m.ended) {
-    if (v.logEnd && m.logOn) {
-      m.log.push_back(SoundEvent{v.endMs, SoundAction::kFinished, v.handle, v.path});
-    }
-    StopStreamLocked(m, v);
-  }
-  m.ended.clear();
-}
-
-void AddVoiceLocked(Mixer& m, Voice v) {
-  m.voices.push_back(std::move(v));
-  m.ended.reserve(m.ended.size() + m.voices.size());
-}
-
-void LogLocked(Mixer& m, std::uint32_t timeMs, SoundAction action, int handle,
-               const std::string& path, int mode = 0, bool fromTop = true) {
-  TakeEndedVoicesLocked(m);
-  if (!m.logOn) return;
-  m.log.push_back(SoundEvent{timeMs, action, handle, path, mode, fromTop});
+void RecordLocked(Mixer& m, std::uint32_t timeMs, SoundAction action, int handle,
+                  const std::string& path, int mode = 0, bool fromTop = true) {
+  if (m.logOn) m.log.push_back(SoundEvent{timeMs, action, handle, path, mode, fromTop});
 }
 
 // A voice that reached its end by itself: the next "continuing" starts from the top.
 void NoteFinishedLocked(Mixer& m, const Voice& v) {
   if (v.handle == -1) return;
   if (Sound* s = m.sounds.Find(v.handle)) s->resumeFrame = 0;
+}
+
+// On the program's thread: notes, logs and frees the voices that the audio callback
+// marked ended. The callback neither reads the clock nor frees anything, so their end
+// is logged at `nowMs`, the caller's clock reading, and their sound data (the last
+// reference to it, for a PlaySoundFile voice) is freed here.
+void TakeEndedVoicesLocked(Mixer& m, std::uint32_t nowMs) {
+  if (!m.someEnded) return;
+  m.someEnded = false;
+  for (const Voice& v : m.voices) {
+    if (!v.ended) continue;
+    NoteFinishedLocked(m, v);
+    RecordLocked(m, nowMs, SoundAction::kFinished, v.handle, v.path);
+    StopStreamLocked(m, v);
+  }
+  std::erase_if(m.voices, [](const Voice& v) { return v.ended; });
+}
+
+void LogLocked(Mixer& m, std::uint32_t timeMs, SoundAction action, int handle,
+               const std::string& path, int mode = 0, bool fromTop = true) {
+  TakeEndedVoicesLocked(m, timeMs);
+  RecordLocked(m, timeMs, action, handle, path, mode, fromTop);
 }
 
 void AdvanceLocked(Mixer& m, std::uint32_t nowMs) {
@@ -161,7 +161,7 @@ void AdvanceLocked(Mixer& m, std::uint32_t nowMs) {
           static_cast<std::uint64_t>(length - v.frame) * 1000 - remainderBefore;
       const auto endMs = static_cast<std::uint32_t>(startMs + (need + kMixRate - 1) / kMixRate);
       NoteFinishedLocked(m, v);
-      LogLocked(m, endMs, SoundAction::kFinished, v.handle, v.path);
+      RecordLocked(m, endMs, SoundAction::kFinished, v.handle, v.path);
       continue;
     }
     if (keep != it) *keep = std::move(v);
@@ -171,7 +171,7 @@ void AdvanceLocked(Mixer& m, std::uint32_t nowMs) {
 }
 
 void CatchUpLocked(Mixer& m, std::uint32_t nowMs) {
-  TakeEndedVoicesLocked(m);
+  TakeEndedVoicesLocked(m, nowMs);
   if (!m.withDevice) AdvanceLocked(m, nowMs);
 }
 
@@ -241,13 +241,14 @@ void StartSoundSystem(bool withDevice, std::uint32_t nowMs) {
 }
 
 void ShutdownSoundSystem() {
+  const std::uint32_t now = kit::TimerMs();
   Mixer& m = M();
   m.feeder.Stop();
   HandleTable<Sound>::Map sounds;
   std::vector<Voice> voices;
   {
     std::lock_guard<std::mutex> lock(m.mu);
-    TakeEndedVoicesLocked(m);
+    TakeEndedVoicesLocked(m, now);
     sounds = m.sounds.TakeAll();
     voices.swap(m.voices);
     m.withDevice = false;
@@ -264,7 +265,6 @@ void MixAudio(std::int16_t* out, int frames) {
     std::fill(out, out + static_cast<std::size_t>(frames) * 2, std::int16_t{0});
     return;
   }
-  bool anyEnded = false;
   for (int done = 0; done < frames;) {
     const int step = std::min(frames - done, kMixStepFrames);
     const auto n = static_cast<std::size_t>(step) * 2;
@@ -273,7 +273,7 @@ void MixAudio(std::int16_t* out, int frames) {
     for (Voice& v : m.voices) {
       if (v.ended || MixVoiceLocked(v, acc, step)) continue;
       v.ended = true;
-      anyEnded = true;
+      m.someEnded = true;
     }
     std::int16_t* dst = out + static_cast<std::size_t>(done) * 2;
     for (std::size_t i = 0; i < n; ++i) {
@@ -281,22 +281,8 @@ void MixAudio(std::int16_t* out, int frames) {
     }
     done += step;
   }
-  if (!anyEnded) return;
-  // The log is written on the program's thread: ended voices wait in `ended` until then.
-  const std::uint32_t now = m.logOn ? kit::TimerMs() : 0;
-  auto keep = m.voices.begin();
-  for (auto it = m.voices.begin(); it != m.voices.end(); ++it) {
-    if (it->ended) {
-      NoteFinishedLocked(m, *it);
-      it->logEnd = m.logOn;
-      it->endMs = now;
-      m.ended.push_back(std::move(*it));
-      continue;
-    }
-    if (keep != it) *keep = std::move(*it);
-    ++keep;
-  }
-  m.voices.erase(keep, m.voices.end());
+  // Ended voices stay where they are, marked, until the program's thread takes them:
+  // nothing is moved, freed or logged here.
 }
 
 void AdvanceSilentMixer(std::uint32_t nowMs) {
@@ -306,22 +292,26 @@ void AdvanceSilentMixer(std::uint32_t nowMs) {
 }
 
 void EnableSoundLog(bool on) {
+  const std::uint32_t now = kit::TimerMs();
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
-  TakeEndedVoicesLocked(m);
+  TakeEndedVoicesLocked(m, now);
   m.logOn = on;
 }
 
 std::vector<SoundEvent>& SoundLog() {
+  const std::uint32_t now = kit::TimerMs();
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
-  TakeEndedVoicesLocked(m);
+  TakeEndedVoicesLocked(m, now);
   return m.log;
 }
 
 std::vector<std::int64_t> SoundVoicePositions(int handle) {
+  const std::uint32_t now = kit::TimerMs();
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
+  TakeEndedVoicesLocked(m, now);
   std::vector<const Voice*> mine;
   for (const Voice& v : m.voices) {
     if (v.handle == handle) mine.push_back(&v);
@@ -333,8 +323,10 @@ std::vector<std::int64_t> SoundVoicePositions(int handle) {
 }
 
 std::int64_t SoundResumePosition(int handle) {
+  const std::uint32_t now = kit::TimerMs();
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
+  TakeEndedVoicesLocked(m, now);
   const Sound* s = FindLocked(m, handle);
   return s ? s->resumeFrame : -1;
 }
@@ -359,8 +351,10 @@ void SetNextSoundHandleForTest(int handle) {
 }
 
 int PlayingVoiceCount() {
+  const std::uint32_t now = kit::TimerMs();
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
+  TakeEndedVoicesLocked(m, now);
   return static_cast<int>(m.voices.size());
 }
 
@@ -389,7 +383,6 @@ namespace kit {
 
 using detail::M;
 using detail::Mixer;
-using headless::SoundAction;
 
 int LoadSound(const char* path, int voices) {
   const std::string cp932 = path ? path : "";
@@ -469,7 +462,7 @@ void PlaySound(int handle, PlayMode mode, bool fromTop) {
     if (replacing) {
       *oldest = std::move(v);
     } else {
-      detail::AddVoiceLocked(m, std::move(v));
+      m.voices.push_back(std::move(v));
     }
   }
   if (mode == PlayMode::kToEnd) detail::WaitForVoice(serial, framesLeft);
@@ -548,7 +541,7 @@ int PlaySoundFile(const char* path, PlayMode mode) {
       v.stream = std::make_shared<detail::SoundStream>(v.data);
       detail::StartStreamLocked(m, v.stream, 0, v.loop);
     }
-    detail::AddVoiceLocked(m, std::move(v));
+    m.voices.push_back(std::move(v));
   }
   if (mode == PlayMode::kToEnd) detail::WaitForVoice(serial, frames);
   return 0;
@@ -556,7 +549,7 @@ int PlaySoundFile(const char* path, PlayMode mode) {
 
 }  // namespace kit
 
-namespace kit::headless {
+namespace kit {
 
 std::string SoundEvent::Describe() const {
   static const char* const kNames[] = {"load", "load-failed", "play",
@@ -575,4 +568,4 @@ std::string SoundEvent::Describe() const {
   return line;
 }
 
-}  // namespace kit::headless
+}  // namespace kit

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kit/headless.h"
+#include "kit/sound_log.h"
 
 namespace kit::detail {
 
@@ -17,7 +17,10 @@ void StartSoundSystem(bool withDevice, std::uint32_t nowMs);
 // Stops every voice and releases every sound handle.
 void ShutdownSoundSystem();
 // Fills `frames` stereo frames (interleaved int16) and advances the voices. Called on
-// the audio thread, under the backend's audio lock.
+// the audio thread. It takes the mixer's own mutex, which every other call here takes
+// too, and holds it only to copy and add samples: it does not allocate or free memory,
+// read the clock, reach the backend or write the log. A voice that ends is marked, and
+// the program's thread logs and frees it at its next sound call.
 void MixAudio(std::int16_t* out, int frames);
 // Advances the voices to the given clock reading with no output.
 void AdvanceSilentMixer(std::uint32_t nowMs);
@@ -35,7 +38,7 @@ DecodedSound DecodeSoundFile(const std::string& utf8Path);
 // The log of sound actions, kept while a headless harness asks for it. Enabling does
 // not clear it (the harness clears it); disabling stops recording and keeps it.
 void EnableSoundLog(bool on);
-std::vector<kit::headless::SoundEvent>& SoundLog();
+std::vector<SoundEvent>& SoundLog();
 
 // For tests: the frame positions of a handle's voices, oldest first (handle -1: the
 // voices of PlaySoundFile), where "continuing" would resume it (-1 for an invalid

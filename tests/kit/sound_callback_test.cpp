@@ -130,4 +130,35 @@ TEST_F(SoundCallbackTest, MixingNeverAllocatesOrFrees) {
   EXPECT_EQ(frees, 0);
 }
 
+// A PlaySoundFile voice holds the only reference to its sound: a whole one, or a head
+// and a read-ahead ring. When it ends in the callback, all of that is still held after
+// the callback; the program's next sound call frees it and logs the end at that call's
+// clock reading.
+TEST_F(SoundCallbackTest, AVoiceEndingInTheCallbackIsFreedAndLoggedOnTheProgramsThread) {
+  for (const std::int64_t frames : {std::int64_t{300}, std::int64_t{kHeadFrames} + 500}) {
+    SCOPED_TRACE(frames);
+    kit::detail::SoundLog().clear();
+    harness_.SetClock(2000);
+    ASSERT_EQ(
+        kit::PlaySoundFile(File("once.wav", LevelWav(frames, 7)).c_str(), PlayMode::kBackground),
+        0);
+    const std::int64_t held = kit::detail::DecodedSoundBytes();
+    ASSERT_GT(held, 0);
+    Callback(static_cast<int>(frames) + 100);
+    EXPECT_EQ(out_[0], 7);
+    EXPECT_EQ(out_[static_cast<std::size_t>(frames) * 2], 0);  // it has ended
+    EXPECT_EQ(kit::detail::DecodedSoundBytes(), held);
+
+    harness_.SetClock(2345);
+    EXPECT_EQ(kit::detail::PlayingVoiceCount(), 0);
+    EXPECT_EQ(kit::detail::DecodedSoundBytes(), 0);
+    const auto ends = harness_.SoundEvents(kit::headless::SoundAction::kFinished, "once.wav");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].timeMs, 2345u);
+    EXPECT_EQ(ends[0].handle, -1);
+  }
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(frees, 0);
+}
+
 }  // namespace

@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "kit/sound_log.h"
+
 namespace kit::headless {
 
 // One presented picture: 640x480 ARGB pixels.
@@ -34,17 +36,9 @@ struct Frame {
   bool SavePng(const std::string& path) const;
 };
 
-enum class SoundAction { kLoad, kLoadFailed, kPlay, kStop, kRelease, kFinished };
-
-struct SoundEvent {
-  std::uint32_t timeMs;  // 32-bit clock count
-  SoundAction action;
-  int handle;
-  std::string path;     // as given by the program (CP932 bytes)
-  int mode = 0;         // for kPlay: 0 background, 1 loop, 2 to end
-  bool fromTop = true;  // for kPlay
-  std::string Describe() const;
-};
+// The mixer's record of sound actions (kit/sound_log.h), under the harness's names.
+using kit::SoundAction;
+using kit::SoundEvent;
 
 // What a script step can do to the input.
 class Input {
