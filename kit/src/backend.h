@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "canvas.h"
@@ -40,9 +41,13 @@ class Backend {
   virtual bool HasAudioDevice() = 0;
 };
 
-// The backend for the next Start(): the headless one while a Harness exists, else SDL.
+// The backend every kit call goes to: the one put in place with UseBackend, else SDL.
+// Called on the program's thread only (the audio callback never reaches a backend).
 Backend& ActiveBackend();
-Backend* MakeSdlBackend();
+// Puts a backend in place of SDL (the test harness does, for its lifetime), or SDL
+// back with nullptr. The caller keeps ownership.
+void UseBackend(Backend* backend);
+std::unique_ptr<Backend> MakeSdlBackend();
 
 // The window icon compiled into the binary (kit/src/window_icon_data.cpp, made by
 // assets/icon/): square ARGB images.

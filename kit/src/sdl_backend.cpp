@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -431,6 +432,6 @@ class SdlBackend final : public Backend {
 
 }  // namespace
 
-Backend* MakeSdlBackend() { return new SdlBackend(); }
+std::unique_ptr<Backend> MakeSdlBackend() { return std::make_unique<SdlBackend>(); }
 
 }  // namespace kit::detail

@@ -1,6 +1,7 @@
-// The headless backend: the test and benchmark harness.
+// The headless backend: the test and benchmark harness (the library kit_headless, which
+// the program itself does not link).
 //
-// While a Harness exists, kit::Start() uses it instead of SDL: no window and no audio
+// While a Harness exists, the kit uses it instead of SDL: no window and no audio
 // device, a virtual millisecond clock that only sleeping and presenting move (a present
 // advances it by one 60 Hz refresh), scripted input and message-box answers, every
 // presented frame available as pixels, and a log of every sound action.
@@ -9,7 +10,7 @@
 //   h.AnswerMessageBoxes({kit::kAnswerNo});
 //   h.AtFrame(3, [](auto& in) { in.MouseMove(320, 250); });
 //   int rc = QuillmoorMain();
-//   EXPECT_EQ(h.Frame(5).Pixel(300, 250), ...);
+//   EXPECT_EQ(h.GetFrame(5).Pixel(300, 250), ...);
 #pragma once
 
 #include <cstdint>
@@ -115,7 +116,6 @@ class Harness {
   std::string WindowTitle() const;  // UTF-8, as given to the window system
 
   struct Impl;
-  Impl& impl() { return *impl_; }
 
  private:
   std::unique_ptr<Impl> impl_;

@@ -1,5 +1,6 @@
 // The headless backend and its test harness: virtual clock, scripted input, captured
-// frames, message-box answers and the sound log.
+// frames, message-box answers and the sound log. The harness puts itself in place of
+// SDL through the kit's one backend hook (detail::UseBackend).
 #include <stdexcept>
 
 #include "backend.h"
@@ -142,6 +143,7 @@ struct Harness::Impl final : public detail::Backend, public Input {
 
 Harness::Harness() : impl_(std::make_unique<Impl>()) {
   g_current = this;
+  detail::UseBackend(impl_.get());
   detail::ResetInput();
   detail::SoundLog().clear();
   detail::EnableSoundLog(true);
@@ -152,6 +154,7 @@ Harness::~Harness() {
   detail::ResetKitState();
   detail::EnableSoundLog(false);
   detail::ResetInput();
+  detail::UseBackend(nullptr);
   g_current = nullptr;
 }
 
@@ -201,13 +204,3 @@ bool Harness::Windowed() const { return impl_->windowed; }
 std::string Harness::WindowTitle() const { return impl_->title; }
 
 }  // namespace kit::headless
-
-namespace kit::detail {
-
-Backend& ActiveBackend() {
-  if (headless::g_current != nullptr) return headless::g_current->impl();
-  static Backend* sdl = MakeSdlBackend();
-  return *sdl;
-}
-
-}  // namespace kit::detail
