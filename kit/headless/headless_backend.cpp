@@ -44,7 +44,7 @@ struct Harness::Impl final : public detail::Backend, public Input {
   std::vector<MessageBoxRecord> boxes;
   std::map<int, Frame> frames;
   Frame last;
-  bool keepFrames = true;
+  bool keepFrames = false;
   int presents = 0;
   int presentLimit = 100000;
   std::vector<std::function<void(const Frame&)>> presentCallbacks;
@@ -176,11 +176,16 @@ void Harness::KeepFrames(bool keep) { impl_->keepFrames = keep; }
 int Harness::PresentCount() const { return impl_->presents; }
 const Frame& Harness::LastFrame() const { return impl_->last; }
 const Frame& Harness::GetFrame(int index) const {
+  // A kept frame first: the last one changes with the next present (a reference
+  // picture drawn after the run), a kept one does not.
   auto it = impl_->frames.find(index);
-  if (it == impl_->frames.end()) throw std::out_of_range("frame not kept");
-  return it->second;
+  if (it != impl_->frames.end()) return it->second;
+  if (impl_->presents > 0 && index == impl_->last.index) return impl_->last;
+  throw std::out_of_range("frame not kept");
 }
-bool Harness::HasFrame(int index) const { return impl_->frames.count(index) > 0; }
+bool Harness::HasFrame(int index) const {
+  return impl_->frames.count(index) > 0 || (impl_->presents > 0 && index == impl_->last.index);
+}
 void Harness::OnPresent(std::function<void(const Frame&)> callback) {
   impl_->presentCallbacks.push_back(std::move(callback));
 }

@@ -50,7 +50,6 @@ TEST_F(ProgramTest, RoadOfOneMatch) {
   settings = DefaultSettings();
 
   harness_.SetPresentLimit(3000);
-  harness_.KeepFrames(false);
   std::vector<Screen> seen;
   harness_.OnPresent([&seen](const Frame& f) {
     const Screen s = Classify(f);

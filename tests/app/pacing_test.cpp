@@ -21,6 +21,7 @@ std::vector<std::uint32_t> PresentTimes(const kit::headless::Harness& h) {
 }
 
 TEST_F(ProgramTest, FramesArePacedInGroupsOfThirty) {
+  harness_.KeepFrames(true);
   Close(90);
   Run();
   const std::uint32_t start = harness_.GetFrame(0).timeMs;
@@ -32,6 +33,7 @@ TEST_F(ProgramTest, FramesArePacedInGroupsOfThirty) {
 TEST_F(ProgramTest, PacingSurvivesTheClockWrapping) {
   for (std::uint32_t startClock : {0x7FFFFE00u, 0xFFFFFE00u}) {
     kit::headless::Harness h;
+    h.KeepFrames(true);
     h.SetClock(startClock);
     h.AnswerMessageBoxes({kit::kAnswerNo});
     h.AtFrame(60, [](kit::headless::Input& in) { in.CloseWindow(); });
@@ -60,6 +62,7 @@ TEST_F(ProgramTest, ADelayOfMoreThanAFrameStartsANewGroup) {
       SCOPED_TRACE(::testing::Message()
                    << "delay " << c.delayMs << " ms from 0x" << std::hex << startClock);
       kit::headless::Harness h;
+      h.KeepFrames(true);
       h.SetClock(startClock);
       h.AnswerMessageBoxes({kit::kAnswerNo});
       h.AtFrame(kLateFrame, [&h, c](kit::headless::Input&) {
@@ -96,6 +99,7 @@ bool IsEndFrame(const Frame& f) {
 // fades out over 19 presents. The credits after that still run at 30 per second, their
 // 151 frames over 5 seconds.
 TEST_F(ProgramTest, CreditsAfterTheEnterSoundAndTheFadeRunAtThirtyPerSecond) {
+  harness_.KeepFrames(true);
   Tap(2, kit::key::kUp);
   Tap(5, kit::key::kEnter);
   ASSERT_EQ(Run(), 0);

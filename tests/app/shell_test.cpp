@@ -109,6 +109,7 @@ TEST_F(ProgramTest, KeyHoldFramesCountConsecutiveFramesAndClearOnRelease) {
 }
 
 TEST_F(ProgramTest, HoverSoundOncePerItemChangeAndNoneWhileResting) {
+  harness_.KeepFrames(true);
   Move(2, 300, 280);  // onto item 1
   Move(4, 305, 284);  // within item 1
   Move(6, 300, 310);  // onto item 2
@@ -121,6 +122,7 @@ TEST_F(ProgramTest, HoverSoundOncePerItemChangeAndNoneWhileResting) {
 }
 
 TEST_F(ProgramTest, UpAndDownWrapAndMoveTheCursorToTheItemCentre) {
+  harness_.KeepFrames(true);
   struct Step {
     int key;
     int y1;
@@ -148,6 +150,7 @@ TEST_F(ProgramTest, UpAndDownWrapAndMoveTheCursorToTheItemCentre) {
 }
 
 TEST_F(ProgramTest, UpAndDownInTheSameFrameCancelOut) {
+  harness_.KeepFrames(true);
   KeyDown(2, kUp);
   KeyDown(2, kDown);
   Close(4);
@@ -166,6 +169,7 @@ TEST_F(ProgramTest, ButtonAlreadyDownOnArrivalDoesNotChoose) {
 }
 
 TEST_F(ProgramTest, ClickPlaysEnterToItsEndThenFadesAndChangesInTheNextFrame) {
+  harness_.KeepFrames(true);
   Move(2, 300, 310);  // 終了
   Press(3);
   Release(5);
@@ -202,6 +206,7 @@ TEST_F(ProgramTest, ClickPlaysEnterToItsEndThenFadesAndChangesInTheNextFrame) {
 }
 
 TEST_F(ProgramTest, TapShorterThanAFrameStillChooses) {
+  harness_.KeepFrames(true);
   Move(2, 300, 310);
   harness_.AtFrame(3, [](kit::headless::Input& in) {
     in.MouseDown(1);
@@ -213,6 +218,7 @@ TEST_F(ProgramTest, TapShorterThanAFrameStillChooses) {
 }
 
 TEST_F(ProgramTest, KeyTapShorterThanAFrameStillCounts) {
+  harness_.KeepFrames(true);
   harness_.AtFrame(2, [](kit::headless::Input& in) {
     in.KeyDown(kUp);
     in.KeyUp(kUp);
@@ -225,6 +231,7 @@ TEST_F(ProgramTest, KeyTapShorterThanAFrameStillCounts) {
 }
 
 TEST_F(ProgramTest, EnterChoosesTheSelectedItem) {
+  harness_.KeepFrames(true);
   Tap(2, kUp);  // 終了
   Tap(5, kEnter);
   EXPECT_EQ(Run(), 0);
@@ -234,6 +241,7 @@ TEST_F(ProgramTest, EnterChoosesTheSelectedItem) {
 }
 
 TEST_F(ProgramTest, EscOnTheEndScreenReturnsToTheMenu) {
+  harness_.KeepFrames(true);
   Tap(2, kUp);
   Tap(5, kEnter);
   // End frames start at present 25; Esc in its fifth frame.
@@ -250,6 +258,7 @@ TEST_F(ProgramTest, EscOnTheEndScreenReturnsToTheMenu) {
 }
 
 TEST_F(ProgramTest, EscInTheLastEndFrameStillEnds) {
+  harness_.KeepFrames(true);
   Tap(2, kUp);
   Tap(5, kEnter);
   KeyDown(25 + 150, kEsc);
@@ -266,6 +275,7 @@ TEST_F(ProgramTest, ClosingTheWindowEndsWithoutTheFadeOut) {
 }
 
 TEST_F(ProgramTest, MenuHighlightsTheSelectedItem) {
+  harness_.KeepFrames(true);
   Tap(2, kDown);  // 設定
   Close(6);
   Run();

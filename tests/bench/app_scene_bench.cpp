@@ -14,7 +14,6 @@ class SceneRun {
  public:
   SceneRun() {
     if (chdir(QUILLMOOR_RUN_DIR) != 0) return;
-    harness_.KeepFrames(false);
     kit::Start();
     kit::RegisterPrivateFont("font/bokutachi.otf");
     kit::RegisterPrivateFont("font/7barP.ttf");

@@ -9,7 +9,6 @@ namespace {
 
 void BM_ClearAndPresent(benchmark::State& state) {
   kit::headless::Harness harness;
-  harness.KeepFrames(false);
   kit::Start();
   for (auto _ : state) {
     kit::ClearDrawTarget();

@@ -32,7 +32,6 @@ class MatchRun {
       error_ = "no Settings.dat in the run folder (build the data_pack target)";
       return;
     }
-    harness_.KeepFrames(false);
     kit::Start();
     kit::RegisterPrivateFont("font/bokutachi.otf");
     kit::RegisterPrivateFont("font/7barP.ttf");

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "input_state.h"
 #include "kit/headless.h"
@@ -55,6 +58,47 @@ TEST(Harness, PresentsAdvanceTheClockSixtyTimesASecond) {
   EXPECT_EQ(kit::TimerMs(), 2000u);
   EXPECT_EQ(h.PresentCount(), 60);
   kit::Shutdown();
+}
+
+// Frames are 1.2 MB each: earlier ones are kept only on request, the last one always,
+// and the OnPresent callbacks see every one either way.
+TEST(Harness, EarlierFramesAreKeptOnlyWhenAsked) {
+  const std::uint32_t colours[] = {0x102030u, 0x405060u, 0x708090u, 0xA0B0C0u};
+  for (const bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "kept" : "not kept");
+    Harness h;
+    if (keep) h.KeepFrames(true);
+    std::vector<std::uint32_t> seen;
+    h.OnPresent([&seen](const kit::headless::Frame& f) { seen.push_back(f.Pixel(5, 5)); });
+    ASSERT_EQ(kit::Start(), 0);
+    auto present = [](std::uint32_t colour) {
+      kit::DrawBox(0, 0, kit::kScreenWidth, kit::kScreenHeight, colour, true);
+      kit::Present();
+    };
+    for (int i = 0; i < 3; ++i) present(colours[i]);
+    EXPECT_EQ(seen, (std::vector<std::uint32_t>{colours[0], colours[1], colours[2]}));
+    for (int i = 0; i < 2; ++i) {
+      EXPECT_EQ(h.HasFrame(i), keep) << i;
+      if (keep) {
+        EXPECT_EQ(h.GetFrame(i).Pixel(5, 5), colours[i]) << i;
+      } else {
+        EXPECT_THROW(h.GetFrame(i), std::out_of_range) << i;
+      }
+    }
+    ASSERT_TRUE(h.HasFrame(2));
+    const kit::headless::Frame& third = h.GetFrame(2);
+    EXPECT_EQ(third.Pixel(5, 5), colours[2]);
+    EXPECT_FALSE(h.HasFrame(3));
+    // A kept frame stays as it was shown when the next one comes; the last one moves on.
+    present(colours[3]);
+    EXPECT_EQ(h.HasFrame(2), keep);
+    if (keep) {
+      EXPECT_EQ(third.Pixel(5, 5), colours[2]);
+    }
+    EXPECT_EQ(h.GetFrame(3).Pixel(5, 5), colours[3]);
+    EXPECT_EQ(h.LastFrame().index, 3);
+    kit::Shutdown();
+  }
 }
 
 TEST(Harness, StepsArriveWithMessageProcessingByFrameOrTime) {

@@ -39,6 +39,8 @@ class ConfigTest : public ProgramTest {
 
   void SetUp() override {
     ProgramTest::SetUp();
+    // The settings screen's tests look back at the frames of their run.
+    harness_.KeepFrames(true);
     layout_ = MeasureLayout();
   }
 

@@ -13,6 +13,7 @@ using kit::headless::SoundAction;
 using testing_support::GameTest;
 
 TEST_F(GameTest, EnteringWithoutSettingsFileShowsLoadingThenTheNoticeAndUsesDefaults) {
+  harness_.KeepFrames(true);
   AnswerDialogAt(320, 265);  // "了解"
   Enter();
   // The first present is the loading screen: "Loading..." at the bottom right.
@@ -130,7 +131,6 @@ TEST_F(GameTest, ZeroResetTimeWhistlesAtOnceAndRunsOutAgainAfterTheCountdown) {
   RunFrame();
   EXPECT_EQ(Plays("whistle.mp3"), 1);
   EXPECT_EQ(game_->remainingMs, 0);
-  harness_.KeepFrames(false);
   // Full time is 0 here, so Space runs the countdown, which starts the clock at 0.
   Do([](kit::headless::Input& in) { in.KeyDown(kit::key::kSpace); });
   RunFrame();
@@ -211,7 +211,6 @@ TEST_F(GameTest, JapaneseMusicPathFromSettingsLoadsAndPlays) {
   Enter();
   RunFrame();
   EXPECT_TRUE(harness_.SoundEvents(SoundAction::kLoadFailed, ".mp3").empty());
-  harness_.KeepFrames(false);
   TapKey(kit::key::kSpace);  // through the countdown, which starts the music
   const auto plays = harness_.SoundEvents(SoundAction::kPlay, "試合の曲.mp3");
   ASSERT_EQ(plays.size(), 1u);

@@ -44,7 +44,6 @@ class CountdownTest : public GameTest {
   void StartWithCountdown() {
     WriteSettings(3, 0);
     Enter();
-    harness_.KeepFrames(false);
     harness_.OnPresent([this](const Frame& f) {
       if (f.Pixel(320, 10) != kCrossHair) return;
       seen_.push_back({f.timeMs, SectorAt(f), f.Pixel(320, 60) == kRing, f.Pixel(10, 30) == 0,

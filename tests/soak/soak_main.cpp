@@ -603,7 +603,6 @@ int main(int argc, char** argv) {
     const std::uint32_t wrapAfterMs =
         std::min<std::uint32_t>(static_cast<std::uint32_t>(options.minutes) * 30000u, 1200000u);
     harness.SetClock(0u - wrapAfterMs);
-    harness.KeepFrames(false);
     // A safety net well above the 30 presents of a second.
     const int presentLimit = options.minutes * 60 * 40 + 10000;
     harness.SetPresentLimit(presentLimit);

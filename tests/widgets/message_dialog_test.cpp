@@ -23,10 +23,13 @@ kit::Colour Rgb(int r, int g, int b) { return kit::MakeColour(r, g, b); }
 const kit::Colour kButton = Rgb(42, 42, 42);
 const kit::Colour kHoveredButton = Rgb(0, 52, 127);
 
-// A fresh kit for one dialog call.
+// A fresh kit for one dialog call, keeping every frame the dialog presents.
 class KitRun {
  public:
-  KitRun() { started_ = kit::Start() == 0; }
+  KitRun() {
+    h.KeepFrames(true);
+    started_ = kit::Start() == 0;
+  }
   ~KitRun() { kit::Shutdown(); }
   bool started() const { return started_; }
   Harness h;

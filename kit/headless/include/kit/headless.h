@@ -3,10 +3,12 @@
 //
 // While a Harness exists, the kit uses it instead of SDL: no window and no audio
 // device, a virtual millisecond clock that only sleeping and presenting move (a present
-// advances it by one 60 Hz refresh), scripted input and message-box answers, every
-// presented frame available as pixels, and a log of every sound action.
+// advances it by one 60 Hz refresh), scripted input and message-box answers, the
+// presented frames as pixels (the last one always, earlier ones on request), and a log
+// of every sound action.
 //
 //   kit::headless::Harness h;
+//   h.KeepFrames(true);
 //   h.AnswerMessageBoxes({kit::kAnswerNo});
 //   h.AtFrame(3, [](auto& in) { in.MouseMove(320, 250); });
 //   int rc = QuillmoorMain();
@@ -89,13 +91,15 @@ class Harness {
   };
   const std::vector<MessageBoxRecord>& MessageBoxes() const;
 
-  // Frames: every present is counted; pixels are kept for all frames unless
-  // KeepFrames(false); the last one is always kept.
+  // Frames: every present is counted and handed to the OnPresent callbacks; the last
+  // one is always kept. A test that looks back at earlier frames asks for them with
+  // KeepFrames(true) before they are presented: each is 1.2 MB, and a long run would
+  // otherwise hold gigabytes.
   void KeepFrames(bool keep);
   int PresentCount() const;
   const Frame& LastFrame() const;
   // The frame with the given index; fails the test (throws std::out_of_range) if it
-  // was not kept.
+  // was not kept (and is not the last one).
   const Frame& GetFrame(int index) const;
   bool HasFrame(int index) const;
   // Called on every present with the frame just made.
