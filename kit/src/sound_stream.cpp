@@ -196,6 +196,7 @@ void StreamFeeder::Run() {
     bool atEnd = false;
     const int frames = pick->Decode(block.data(), generation, startFrame, &atEnd);
     lock.lock();
+    pick->answeredGeneration_ = generation;
     // A restart or halt meanwhile makes the block stale; the new request comes next.
     if (pick->generation_ == generation) pick->Publish(block.data(), frames, atEnd);
   }

@@ -74,7 +74,7 @@ class SoundStream {
 
   std::int64_t Buffered() const { return written_ - read_; }
   bool NeedsWork() const;
-  bool IsNewRequest() const { return servedGeneration_ != generation_; }
+  bool IsNewRequest() const { return answeredGeneration_ != generation_; }
   // The feeder, without the lock: the next block for the request `generation`.
   int Decode(std::int16_t* block, std::uint64_t generation, std::int64_t startFrame, bool* atEnd);
   // The feeder, under the lock, for the generation still in force.
@@ -88,6 +88,9 @@ class SoundStream {
   std::uint64_t generation_ = 1;         // counts restarts and halts
   std::int64_t startFrame_ = 0;
   bool wanted_ = false, loop_ = false, ended_ = false;
+  // The request the feeder last decoded a block for. servedGeneration_ below is the
+  // feeder's own copy, which it changes without the lock.
+  std::uint64_t answeredGeneration_ = 0;
 
   // The feeder thread's own.
   std::unique_ptr<SoundDecoder> decoder_;
