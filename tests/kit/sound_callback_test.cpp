@@ -16,6 +16,7 @@
 #include "kit/sound.h"
 #include "sound_stream.h"
 #include "sound_system.h"
+#include "support/wav_bytes.h"
 
 namespace {
 
@@ -47,19 +48,7 @@ using kit::PlayMode;
 using kit::detail::kHeadFrames;
 using kit::detail::kMixRate;
 
-std::string Le16(int v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
-
-// 44100 Hz stereo 16-bit of a constant level.
-std::string LevelWav(std::int64_t frames, std::int16_t level) {
-  const auto bytes = static_cast<std::uint32_t>(frames * 4);
-  std::string out = "RIFF" + Le32(36 + bytes) + "WAVEfmt " + Le32(16) + Le16(1) + Le16(2) +
-                    Le32(kMixRate) + Le32(kMixRate * 4) + Le16(4) + Le16(16) + "data" + Le32(bytes);
-  for (std::int64_t i = 0; i < frames * 2; ++i) out += Le16(static_cast<std::uint16_t>(level));
-  return out;
-}
+using testing_support::LevelWav;
 
 class SoundCallbackTest : public ::testing::Test {
  protected:

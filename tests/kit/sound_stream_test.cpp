@@ -18,6 +18,7 @@
 #include "kit/headless.h"
 #include "kit/sound.h"
 #include "sound_system.h"
+#include "support/wav_bytes.h"
 
 namespace {
 
@@ -32,24 +33,10 @@ constexpr std::uint32_t kT0 = 5000;
 constexpr std::int64_t kHeadBytes = std::int64_t{kHeadFrames} * 4;
 constexpr std::int64_t kRingBytes = kit::detail::kStreamRingFrames * 4;
 
-std::string Le16(int v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
-
-// A RIFF WAVE header whose data chunk claims `dataBytes`.
-std::string WavHeader(int rate, int channels, int bits, std::uint32_t dataBytes) {
-  const int frameBytes = channels * bits / 8;
-  return "RIFF" + Le32(36 + dataBytes) + "WAVEfmt " + Le32(16) + Le16(1) + Le16(channels) +
-         Le32(rate) + Le32(rate * frameBytes) + Le16(frameBytes) + Le16(bits) + "data" +
-         Le32(dataBytes);
-}
-
-std::string Samples(const std::vector<std::int16_t>& samples) {
-  std::string out;
-  for (std::int16_t s : samples) out += Le16(static_cast<std::uint16_t>(s));
-  return out;
-}
+using testing_support::Le16;
+using testing_support::Le32;
+using testing_support::SampleBytes;
+using testing_support::WavHeader;
 
 // 44100 Hz stereo whose frames tell where they are: left = frame % 8192, right =
 // frame / 8192 (three voices still sum without clipping).
@@ -59,7 +46,7 @@ std::string RampWav(std::int64_t frames) {
     s.push_back(static_cast<std::int16_t>(i % 8192));
     s.push_back(static_cast<std::int16_t>(i / 8192));
   }
-  return WavHeader(kMixRate, 2, 16, static_cast<std::uint32_t>(frames * 4)) + Samples(s);
+  return WavHeader(kMixRate, 2, 16, static_cast<std::uint32_t>(frames * 4)) + SampleBytes(s);
 }
 std::int64_t RampAt(const std::vector<std::int16_t>& out, std::int64_t frame) {
   return out[frame * 2] + 8192LL * out[frame * 2 + 1];
@@ -210,7 +197,7 @@ TEST(SoundDecoderTest, WavLengthIsTheFramesDecodedAtEveryRate) {
     SCOPED_TRACE(::testing::Message() << c.rate << " Hz, " << c.frames << " frames");
     std::ofstream(path, std::ios::binary)
         << WavHeader(c.rate, 1, 16, static_cast<std::uint32_t>(c.frames) * 2)
-        << Samples(std::vector<std::int16_t>(static_cast<std::size_t>(c.frames), 1000));
+        << SampleBytes(std::vector<std::int16_t>(static_cast<std::size_t>(c.frames), 1000));
     const auto decoder = kit::detail::SoundDecoder::Open(path.string());
     ASSERT_NE(decoder, nullptr);
     ASSERT_TRUE(decoder->LengthExact());

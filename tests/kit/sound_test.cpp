@@ -17,6 +17,7 @@
 #include "kit/headless.h"
 #include "kit/window.h"
 #include "sound_system.h"
+#include "support/wav_bytes.h"
 
 namespace {
 
@@ -35,20 +36,9 @@ void WriteBytes(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string Le16(int v) {
-  return {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
-}
-std::string Le32(std::uint32_t v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
-
-// A 44100 Hz stereo 16-bit WAV from interleaved samples.
-std::string WavBytes(const std::vector<std::int16_t>& samples) {
-  std::string data;
-  for (std::int16_t s : samples) data += Le16(static_cast<std::uint16_t>(s));
-  std::string fmt = Le16(1) + Le16(2) + Le32(kMixRate) + Le32(kMixRate * 4) + Le16(4) + Le16(16);
-  std::string body = "WAVE" + std::string("fmt ") + Le32(16) + fmt + "data" +
-                     Le32(static_cast<std::uint32_t>(data.size())) + data;
-  return "RIFF" + Le32(static_cast<std::uint32_t>(body.size())) + body;
-}
+using testing_support::Le16;
+using testing_support::Le32;
+using testing_support::StereoWav;
 
 // A sound whose samples tell where it is: left = frame % 32768, right = frame / 32768.
 std::string RampWav(int frames) {
@@ -57,7 +47,7 @@ std::string RampWav(int frames) {
     s.push_back(static_cast<std::int16_t>(i % 32768));
     s.push_back(static_cast<std::int16_t>(i / 32768));
   }
-  return WavBytes(s);
+  return StereoWav(s);
 }
 
 std::int64_t RampFrameAt(const std::vector<std::int16_t>& out, int frame) {
@@ -166,7 +156,7 @@ TEST_F(SoundTest, TruncatedMp3DecodesPartly) {
 TEST_F(SoundTest, UndecodableFilesGiveMinusOneAndLogTheFailure) {
   const std::string fmtOnly = "RIFF" + Le32(28) + "WAVEfmt " + Le32(16) + Le16(1) + Le16(2) +
                               Le32(kMixRate) + Le32(kMixRate * 4) + Le16(4) + Le16(16);
-  std::string float32 = WavBytes({1, 2, 3, 4});
+  std::string float32 = StereoWav({1, 2, 3, 4});
   float32[20] = 3;  // format tag: IEEE float
   std::string garbage;
   for (int i = 0; i < 4000; ++i) garbage += "this is not a sound file\n";
@@ -178,7 +168,7 @@ TEST_F(SoundTest, UndecodableFilesGiveMinusOneAndLogTheFailure) {
       File("garbage.mp3", garbage),
       File("nodata.wav", fmtOnly),
       File("float.wav", float32),
-      File("emptydata.wav", WavBytes({})),
+      File("emptydata.wav", StereoWav({})),
       "",
   };
   for (const std::string& path : cases) {
@@ -229,7 +219,7 @@ TEST_F(SoundTest, ThreeVoicesOverlapAndAFourthRestartsTheOldest) {
 
 TEST_F(SoundTest, OverlappingVoicesAreSummedAndClamped) {
   auto constant = [&](const char* name, std::int16_t v) {
-    return kit::LoadSound(File(name, WavBytes(std::vector<std::int16_t>(200, v))).c_str());
+    return kit::LoadSound(File(name, StereoWav(std::vector<std::int16_t>(200, v))).c_str());
   };
   int loud = constant("loud.wav", 20000);
   int quiet = constant("quiet.wav", -7000);
