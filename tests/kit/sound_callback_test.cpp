@@ -16,6 +16,7 @@
 #include "kit/sound.h"
 #include "sound_stream.h"
 #include "sound_system.h"
+#include "support/mixer_fixture.h"
 #include "support/wav_bytes.h"
 
 namespace {
@@ -43,30 +44,14 @@ void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 
 namespace {
 
-namespace fs = std::filesystem;
 using kit::PlayMode;
 using kit::detail::kHeadFrames;
 using kit::detail::kMixRate;
 
 using testing_support::LevelWav;
 
-class SoundCallbackTest : public ::testing::Test {
+class SoundCallbackTest : public testing_support::DeviceMixerTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kit_sound_callback_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    harness_.SetClock(1000);
-    kit::detail::StartSoundSystem(true, 1000);
-  }
-  void TearDown() override {
-    kit::detail::ShutdownSoundSystem();
-    fs::remove_all(dir_);
-  }
-  std::string File(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
   // One callback of `frames`, counted.
   void Callback(int frames, bool waitForStreams = true) {
     if (waitForStreams) {
@@ -78,8 +63,6 @@ class SoundCallbackTest : public ::testing::Test {
     counting = false;
   }
 
-  kit::headless::Harness harness_;
-  fs::path dir_;
   std::vector<std::int16_t> out_;
 };
 

@@ -21,11 +21,11 @@
 #include "kit/sound.h"
 #include "sound_stream.h"
 #include "sound_system.h"
+#include "support/mixer_fixture.h"
 #include "support/wav_bytes.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using kit::PlayMode;
 using kit::detail::kHeadFrames;
 using kit::detail::kMixRate;
@@ -69,27 +69,7 @@ class MixingThread {
   std::atomic<std::int64_t> callbacks_{0};
 };
 
-class SoundThreadsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("kit_sound_threads_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-    harness_.SetClock(1000);
-    kit::detail::StartSoundSystem(true, 1000);
-  }
-  void TearDown() override {
-    kit::detail::ShutdownSoundSystem();
-    fs::remove_all(dir_);
-  }
-  std::string File(const std::string& name, const std::string& bytes) {
-    const fs::path p = dir_ / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-
-  kit::headless::Harness harness_;
-  fs::path dir_;
-};
+class SoundThreadsTest : public testing_support::DeviceMixerTest {};
 
 TEST_F(SoundThreadsTest, ProgramCallsRaceTheAudioCallbackSafely) {
   // A blip that ends within a callback or two, a sound of one second, and one of four
