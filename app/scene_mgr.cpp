@@ -1,5 +1,6 @@
 #include "app/scene_mgr.h"
 
+#include "kit/file_report.h"
 #include "scenes/config.h"
 #include "scenes/end.h"
 #include "scenes/game.h"
@@ -36,6 +37,8 @@ void SceneMgr::Update() {
     delete currentScene;
     currentScene = CreateScene(nextScene);
     nextScene = SceneId::None;
+    // Each visit of a screen says once which of the operator's files it cannot use.
+    kit::ForgetReportedFiles();
     currentScene->Initialize();
   }
   currentScene->Update();

@@ -1,7 +1,6 @@
 // Loading, creating, drawing, capturing and saving images and off-screen surfaces.
 #include "kit/image.h"
 
-#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -16,25 +15,16 @@
 
 #include "c_handles.h"
 #include "canvas.h"
-#include "encoding.h"
+#include "file_report.h"
 #include "kit/draw.h"
 #include "kit_state.h"
-#include "regular_file.h"
+#include "path_lookup.h"
+#include "picture_file.h"
 
 namespace kit {
 namespace {
 
-// Larger pictures are refused, loaded or made: a 640 x 480 screen needs nothing near
-// this. A 4096 x 4096 picture still fits (64 MB as ARGB).
-constexpr int kMaxSide = 1 << 14;
-constexpr long long kMaxPixels = 4096LL * 4096;
-
-bool WithinLimits(long long width, long long height) {
-  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
-         width * height <= kMaxPixels;
-}
-
-bool ValidSize(int width, int height) { return WithinLimits(width, height); }
+bool ValidSize(int width, int height) { return detail::WithinPictureLimits(width, height); }
 
 // Pixel buffers of deleted images, reused by the next images made. The glow and the
 // buttons create and delete surfaces every frame; without this each frame would map
@@ -98,115 +88,6 @@ detail::Surface NewSurface(int width, int height, bool alpha, std::uint32_t fill
   return s;
 }
 
-// --- Loading -------------------------------------------------------------------------
-// A picture file costs what its header says it holds, never more: the header is read
-// first and a picture beyond the limits is refused there; the decoder then reads and
-// allocates within bounds worked out from the header, so a file that lies about its
-// size, or inflates to far more than its picture, is refused cheaply.
-
-// What a file's first bytes say about its picture, and what decoding it may cost.
-struct DecodeBudget {
-  long long width = 0, height = 0;
-  long long maxRead = 0;   // bytes the decoder may read from the file
-  long long maxAlloc = 0;  // the largest single allocation it may make
-};
-
-constexpr std::size_t kHeaderBytes = 64;
-// Room for what a file may carry besides its pixels: PNG text and colour profiles, BMP
-// palettes and headers placed oddly.
-constexpr long long kExtrasAllowance = 16LL << 20;
-
-std::uint32_t Le16(const unsigned char* p) { return p[0] | p[1] << 8; }
-std::uint32_t Le32(const unsigned char* p) { return Le16(p) | Le16(p + 2) << 16; }
-std::uint32_t Be32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) << 24 | p[1] << 16 | p[2] << 8 | p[3];
-}
-
-// The most bytes any decoded form of a picture this size takes: 16-bit RGBA, plus the
-// filter byte of every row (about twice as many rows when interlaced).
-long long LargestPixelData(long long width, long long height) {
-  return 8 * width * height + 4 * height + 16;
-}
-
-// The signature, then the IHDR chunk with width and height.
-std::optional<DecodeBudget> PngBudget(const unsigned char* d, std::size_t n) {
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (n < 24 || std::memcmp(d, kSignature, sizeof kSignature) != 0 ||
-      std::memcmp(d + 12, "IHDR", 4) != 0) {
-    return std::nullopt;
-  }
-  const long long width = Be32(d + 16), height = Be32(d + 20);
-  if (!WithinLimits(width, height)) return std::nullopt;
-  // Compressed pixels never take much more room than raw ones. The decoder's buffers
-  // grow by doubling, so allocations get the same bound as reading; an inflated stream
-  // that outgrows it holds far more than its picture and is refused.
-  const long long bound = 2 * LargestPixelData(width, height) + kExtrasAllowance;
-  return DecodeBudget{width, height, bound, bound};
-}
-
-std::optional<DecodeBudget> BmpBudget(const unsigned char* d, std::size_t n, long long fileSize) {
-  if (n < 26 || d[0] != 'B' || d[1] != 'M') return std::nullopt;
-  const long long offset = Le32(d + 10);
-  const std::uint32_t headerSize = Le32(d + 14);
-  long long width = 0, height = 0, bpp = 0;
-  std::uint32_t compression = 0;
-  if (headerSize == 12) {
-    width = Le16(d + 18), height = Le16(d + 20), bpp = Le16(d + 24);
-  } else {
-    if (n < 34) return std::nullopt;
-    width = static_cast<std::int32_t>(Le32(d + 18));
-    height = static_cast<std::int32_t>(Le32(d + 22));
-    bpp = Le16(d + 28), compression = Le32(d + 30);
-  }
-  if (height < 0) height = -height;  // rows stored top-down
-  // Run-length pictures are not read (the decoder has no RLE).
-  if (compression == 1 || compression == 2 || bpp <= 0 || bpp > 32) return std::nullopt;
-  if (!WithinLimits(width, height)) return std::nullopt;
-  // Every row must be in the file: a cut-off picture is refused rather than padded with
-  // black, and so is a header that claims more than the file holds.
-  const long long rowBytes = (width * bpp + 31) / 32 * 4;
-  const long long end = offset + rowBytes * height;
-  if (end > fileSize) return std::nullopt;
-  return DecodeBudget{width, height, end + kExtrasAllowance, LargestPixelData(width, height)};
-}
-
-// The file being decoded, handed to the decoder no further than its budget.
-struct BoundedReader {
-  std::FILE* file;
-  long long left;
-};
-
-int ReadWithinBudget(void* user, char* data, int size) {
-  auto* r = static_cast<BoundedReader*>(user);
-  const long long wanted = std::min<long long>(size, r->left);
-  if (wanted <= 0) return 0;
-  const std::size_t got = std::fread(data, 1, static_cast<std::size_t>(wanted), r->file);
-  r->left -= static_cast<long long>(got);
-  return static_cast<int>(got);
-}
-
-void SkipWithinFile(void* user, int n) {
-  ::fseeko(static_cast<BoundedReader*>(user)->file, n, SEEK_CUR);
-}
-
-int AtBudgetOrFileEnd(void* user) {
-  const auto* r = static_cast<BoundedReader*>(user);
-  return r->left <= 0 || std::feof(r->file) || std::ferror(r->file);
-}
-
-// The largest single allocation the decoder may make now: set for the length of one load.
-std::size_t decoderAllocLimit = SIZE_MAX;
-
-class DecoderAllocLimit {
- public:
-  explicit DecoderAllocLimit(long long bytes) {
-    decoderAllocLimit = static_cast<std::size_t>(bytes);
-  }
-  ~DecoderAllocLimit() { decoderAllocLimit = SIZE_MAX; }
-  DecoderAllocLimit(const DecoderAllocLimit&) = delete;
-  DecoderAllocLimit& operator=(const DecoderAllocLimit&) = delete;
-};
-
 // Draws src scaled into (x1, y1)-(x2, y2) of the draw target, nearest pixel. The corners
 // are 64-bit: x + width and the like go past INT_MAX for images drawn near the edge of
 // the int range.
@@ -256,32 +137,14 @@ void Blit(long long x1, long long y1, long long x2, long long y2, const detail::
 
 int LoadImage(const char* path) {
   if (path == nullptr) return -1;
-  long long fileSize = 0;
-  const detail::FilePtr file = detail::OpenRegularFile(detail::Cp932ToUtf8(path), &fileSize);
-  if (!file) return -1;
-  unsigned char header[kHeaderBytes];
-  const std::size_t got = std::fread(header, 1, sizeof header, file.get());
-  std::optional<DecodeBudget> budget = PngBudget(header, got);
-  if (!budget) budget = BmpBudget(header, got, fileSize);
-  if (!budget || std::fseek(file.get(), 0, SEEK_SET) != 0) return -1;
-
-  BoundedReader reader{file.get(), budget->maxRead};
-  const stbi_io_callbacks callbacks{ReadWithinBudget, SkipWithinFile, AtBudgetOrFileEnd};
-  int w = 0, h = 0, channels = 0;
-  detail::DecodedPixelsPtr rgba;
-  {
-    const DecoderAllocLimit limit(budget->maxAlloc);
-    rgba.reset(stbi_load_from_callbacks(&callbacks, &reader, &w, &h, &channels, 4));
+  detail::FileProblem problem{};
+  std::optional<detail::Surface> picture =
+      detail::ReadPictureFile(detail::LocateFile(path), &problem);
+  if (!picture) {
+    detail::ReportUnusableFile(path, problem);
+    return -1;
   }
-  if (!rgba || w != budget->width || h != budget->height) return -1;
-  detail::Surface surface(w, h, channels == 2 || channels == 4, 0);
-  const unsigned char* p = rgba.get();
-  for (std::uint32_t& px : surface.pixels) {
-    px = (static_cast<std::uint32_t>(p[3]) << 24) | (static_cast<std::uint32_t>(p[0]) << 16) |
-         (static_cast<std::uint32_t>(p[1]) << 8) | p[2];
-    p += 4;
-  }
-  return detail::AddImage(std::move(surface));
+  return detail::AddImage(std::move(*picture));
 }
 
 int MakeBlankImage(int width, int height) {
@@ -366,16 +229,6 @@ int SaveImagePng(int handle, const char* utf8Path) {
 namespace detail {
 
 void ReleaseImageBuffers() { Pool().buffers = BufferPool(); }
-
-// The image decoder's allocations (see stb_impl.cpp), held to the limit of the load in
-// progress; a refused allocation makes the decoder give up on the file.
-void* DecoderMalloc(std::size_t size) {
-  return size <= decoderAllocLimit ? std::malloc(size) : nullptr;
-}
-void* DecoderRealloc(void* p, std::size_t size) {
-  return size <= decoderAllocLimit ? std::realloc(p, size) : nullptr;
-}
-void DecoderFree(void* p) { std::free(p); }
 
 bool WritePngFile(const std::string& utf8Path, const Surface& surface) {
   if (surface.width <= 0 || surface.height <= 0 || surface.pixels.empty()) return false;

@@ -5,6 +5,7 @@
 
 #include "canvas.h"
 #include "input_state.h"
+#include "kit/file_report.h"
 #include "kit/text.h"
 #include "sound_system.h"
 
@@ -23,6 +24,7 @@ void ResetKitState() {
   ResetDrawState();
   std::fill(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), 0xFF000000u);
   ResetInput();
+  ForgetReportedFiles();
 }
 
 }  // namespace kit::detail

@@ -13,10 +13,12 @@
 #include <thread>
 
 #include "encoding.h"
+#include "file_report.h"
 #include "handle_table.h"
 #include "kit/clock.h"
 #include "kit/sound_log.h"
 #include "kit/window.h"
+#include "path_lookup.h"
 #include "sound_stream.h"
 #include "sound_system.h"
 
@@ -387,7 +389,11 @@ using detail::Mixer;
 int LoadSound(const char* path, int voices) {
   const std::string cp932 = path ? path : "";
   std::shared_ptr<detail::SoundData> data;
-  if (!cp932.empty()) data = detail::LoadSoundData(detail::Cp932ToUtf8(cp932));
+  if (!cp932.empty()) {
+    detail::FileProblem problem{};
+    data = detail::LoadSoundData(detail::LocateFile(cp932), &problem);
+    if (!data) detail::ReportUnusableFile(cp932, problem);
+  }
   const std::uint32_t now = TimerMs();
   Mixer& m = M();
   std::lock_guard<std::mutex> lock(m.mu);
@@ -517,7 +523,11 @@ void DeleteSound(int handle) {
 int PlaySoundFile(const char* path, PlayMode mode) {
   const std::string cp932 = path ? path : "";
   std::shared_ptr<detail::SoundData> data;
-  if (!cp932.empty()) data = detail::LoadSoundData(detail::Cp932ToUtf8(cp932));
+  if (!cp932.empty()) {
+    detail::FileProblem problem{};
+    data = detail::LoadSoundData(detail::LocateFile(cp932), &problem);
+    if (!data) detail::ReportUnusableFile(cp932, problem);
+  }
   const std::uint32_t now = TimerMs();
   std::uint64_t serial = 0;
   std::int64_t frames = 0;

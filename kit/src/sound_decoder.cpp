@@ -1,12 +1,16 @@
 // Reading sound files as the mixer's frames (16-bit stereo at kMixRate): MP3 through
-// libmpg123, RIFF WAV (8/16-bit PCM, mono or stereo) by hand, other rates resampled
-// linearly as the frames are read.
+// libmpg123, Ogg Vorbis through stb_vorbis, RIFF WAV (8/16-bit PCM, mono or stereo) by
+// hand, other rates resampled linearly as the frames are read.
 #include "sound_decoder.h"
 
 #include <mpg123.h>
+#define STB_VORBIS_HEADER_ONLY
+#define STB_VORBIS_NO_PUSHDATA_API
+#include <stb/stb_vorbis.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -39,7 +43,9 @@ std::int64_t OutputFrames(std::int64_t inputFrames, long rate) {
 // file's size.
 class WavDecoder final : public SoundDecoder {
  public:
-  static std::unique_ptr<SoundDecoder> Open(File file, std::int64_t fileBytes) {
+  static std::unique_ptr<SoundDecoder> Open(File file, std::int64_t fileBytes,
+                                            FileProblem* problem) {
+    *problem = FileProblem::kDamaged;
     int channels = 0, bits = 0;
     long rate = 0;
     bool haveFormat = false;
@@ -64,7 +70,10 @@ class WavDecoder final : public SoundDecoder {
         bits = Le16(b + 14);
         haveFormat = format == 1 && (channels == 1 || channels == 2) && (bits == 8 || bits == 16) &&
                      rate >= 1000 && rate <= 384000;
-        if (!haveFormat) return nullptr;
+        if (!haveFormat) {
+          *problem = FileProblem::kNotSound;  // a WAV, but not as the kit plays them
+          return nullptr;
+        }
       } else if (std::memcmp(header, "data", 4) == 0) {
         if (!haveFormat) return nullptr;
         const std::int64_t bytes = std::min<std::int64_t>(size, fileBytes - bodyStart);
@@ -212,17 +221,115 @@ class Mp3Decoder final : public SoundDecoder {
   bool ended_ = false;
 };
 
+// Ogg Vorbis. stb_vorbis takes all its memory from one buffer of fixed size, so a file
+// cannot make it allocate more; the length is the last page's position, which a damaged
+// file may contradict, and never more than the file could hold (a packet gives at most
+// 4096 frames and takes at least a byte).
+class OggDecoder final : public SoundDecoder {
+ public:
+  // A file whose first page holds a Vorbis identification header.
+  static bool IsVorbis(const unsigned char* head, std::size_t n) {
+    if (n < 27 || std::memcmp(head, "OggS", 4) != 0) return false;
+    const std::size_t packet = 27 + head[26];  // after the segment table
+    return packet + 7 <= n && std::memcmp(head + packet, "\x01vorbis", 7) == 0;
+  }
+
+  static std::unique_ptr<SoundDecoder> Open(File file, std::int64_t fileBytes,
+                                            FileProblem* problem) {
+    *problem = FileProblem::kDamaged;
+    auto arena = std::make_unique<char[]>(kArenaBytes);
+    const stb_vorbis_alloc alloc{arena.get(), kArenaBytes};
+    int error = 0;
+    if (std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
+    stb_vorbis* v = stb_vorbis_open_file(file.get(), 0, &error, &alloc);
+    if (v == nullptr) return nullptr;
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    const long rate = static_cast<long>(info.sample_rate);
+    if (info.channels < 1 || rate < 8000 || rate > 192000) {
+      stb_vorbis_close(v);
+      return nullptr;
+    }
+    const std::int64_t most = fileBytes * kMostFramesPerByte;
+    const unsigned told = stb_vorbis_stream_length_in_samples(v);
+    // 0 or all ones: no page told its position.
+    const std::int64_t frames =
+        told > 0 && told != ~0u ? std::min<std::int64_t>(told, most) : fileBytes * rate / 16000;
+    return std::unique_ptr<SoundDecoder>(
+        new OggDecoder(std::move(file), std::move(arena), v, rate, frames, most));
+  }
+
+  ~OggDecoder() override { stb_vorbis_close(v_); }
+  OggDecoder(const OggDecoder&) = delete;
+  OggDecoder& operator=(const OggDecoder&) = delete;
+
+ protected:
+  int ReadInput(std::int16_t* out, int frames) override {
+    const std::int64_t want = std::min<std::int64_t>(frames, most_ - pos_);
+    if (want <= 0) return 0;
+    const int got =
+        stb_vorbis_get_samples_short_interleaved(v_, 2, out, static_cast<int>(want) * 2);
+    pos_ += std::max(got, 0);
+    return std::max(got, 0);
+  }
+
+  bool SeekInput(std::int64_t inputFrame) override {
+    const std::int64_t to = std::clamp<std::int64_t>(inputFrame, 0, most_);
+    if (stb_vorbis_seek(v_, static_cast<unsigned>(std::min<std::int64_t>(to, UINT_MAX))) == 0) {
+      return false;
+    }
+    pos_ = to;
+    return true;
+  }
+
+ private:
+  // The largest setup seen from encoders (libvorbis at any quality, up to 8 channels)
+  // takes about 150 kB of it.
+  static constexpr int kArenaBytes = 1 << 20;
+  static constexpr std::int64_t kMostFramesPerByte = 4096;
+
+  OggDecoder(File file, std::unique_ptr<char[]> arena, stb_vorbis* v, long rate,
+             std::int64_t frames, std::int64_t most)
+      : SoundDecoder(rate, frames, false),
+        file_(std::move(file)),
+        arena_(std::move(arena)),
+        v_(v),
+        most_(most) {}
+
+  File file_;  // the stream stb_vorbis reads: closed after it
+  std::unique_ptr<char[]> arena_;
+  stb_vorbis* v_;
+  const std::int64_t most_;
+  std::int64_t pos_ = 0;
+};
+
 }  // namespace
 
-std::unique_ptr<SoundDecoder> SoundDecoder::Open(const std::string& utf8Path) {
+std::unique_ptr<SoundDecoder> SoundDecoder::Open(const std::string& utf8Path,
+                                                 FileProblem* problem) {
+  FileProblem ignored{};
+  if (problem == nullptr) problem = &ignored;
   long long size = 0;
   File file = OpenRegularFile(utf8Path, &size);
-  if (!file) return nullptr;
-  unsigned char head[12] = {};
-  const bool riffWave = std::fread(head, 1, sizeof head, file.get()) == sizeof head &&
-                        std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0;
-  if (riffWave) return WavDecoder::Open(std::move(file), size);
-  return Mp3Decoder::Open(std::move(file), size);
+  if (!file) {
+    *problem = WhyNotOpened(utf8Path).value_or(FileProblem::kUnreadable);
+    return nullptr;
+  }
+  // Enough for an Ogg page header with a full segment table and the packet's start.
+  unsigned char head[27 + 255 + 7] = {};
+  const std::size_t got = std::fread(head, 1, sizeof head, file.get());
+  if (got >= 12 && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "WAVE", 4) == 0) {
+    return WavDecoder::Open(std::move(file), size, problem);
+  }
+  if (got >= 4 && std::memcmp(head, "OggS", 4) == 0) {
+    if (!OggDecoder::IsVorbis(head, got)) {
+      *problem = FileProblem::kNotSound;  // Opus, FLAC or other sounds in an Ogg file
+      return nullptr;
+    }
+    return OggDecoder::Open(std::move(file), size, problem);
+  }
+  std::unique_ptr<SoundDecoder> mp3 = Mp3Decoder::Open(std::move(file), size);
+  if (!mp3) *problem = FileProblem::kNotSound;
+  return mp3;
 }
 
 std::int64_t SoundDecoder::LengthFrames() const { return OutputFrames(inputFrames_, rate_); }

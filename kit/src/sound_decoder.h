@@ -1,7 +1,8 @@
 // Inside the kit: one open sound file read as 16-bit stereo at kMixRate, from any
-// position. MP3 through libmpg123, RIFF WAV (8/16-bit PCM, mono or stereo) by hand;
-// other rates are resampled linearly, giving the same samples whether the file is read
-// from the top or from a seek.
+// position. MP3 through libmpg123, Ogg Vorbis through stb_vorbis, RIFF WAV (8/16-bit
+// PCM, mono or stereo) by hand, told apart by the file's first bytes; other rates are
+// resampled linearly, giving the same samples whether the file is read from the top or
+// from a seek.
 //
 // A decoder is used by one thread at a time. Opening reads only headers: a WAV is
 // taken at the length its file really holds, whatever its data chunk claims.
@@ -12,16 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "file_report.h"
+
 namespace kit::detail {
 
 class SoundDecoder {
  public:
-  // nullptr when the file is missing, a folder, empty or not a sound the kit plays.
-  static std::unique_ptr<SoundDecoder> Open(const std::string& utf8Path);
+  // nullptr when the file is missing, a folder, empty or not a sound the kit plays;
+  // `problem` (if given) then tells which.
+  static std::unique_ptr<SoundDecoder> Open(const std::string& utf8Path,
+                                            FileProblem* problem = nullptr);
   virtual ~SoundDecoder() = default;
 
-  // Length in frames at kMixRate: exact for WAV; for MP3 what the header tells (or an
-  // estimate from the file size), which the data may contradict.
+  // Length in frames at kMixRate: exact for WAV; for MP3 and Ogg what the headers tell
+  // (or an estimate from the file size), which the data may contradict.
   std::int64_t LengthFrames() const;
   bool LengthExact() const { return lengthExact_; }
 

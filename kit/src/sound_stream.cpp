@@ -33,12 +33,15 @@ SoundData::SoundData(std::string path, std::vector<std::int16_t> decoded, bool i
 
 SoundData::~SoundData() { decodedBytes -= BytesOf(head); }
 
-std::shared_ptr<SoundData> LoadSoundData(const std::string& utf8Path) {
-  std::unique_ptr<SoundDecoder> decoder = SoundDecoder::Open(utf8Path);
+std::shared_ptr<SoundData> LoadSoundData(const std::string& utf8Path, FileProblem* problem) {
+  std::unique_ptr<SoundDecoder> decoder = SoundDecoder::Open(utf8Path, problem);
   if (!decoder) return nullptr;
   std::vector<std::int16_t> head(static_cast<std::size_t>(kHeadFrames) * 2);
   const int frames = decoder->Read(head.data(), kHeadFrames);
-  if (frames == 0) return nullptr;
+  if (frames == 0) {
+    if (problem != nullptr) *problem = FileProblem::kDamaged;
+    return nullptr;
+  }
   std::int16_t probe[2];
   const bool whole = frames < kHeadFrames || decoder->Read(probe, 1) == 0;
   head.resize(static_cast<std::size_t>(frames) * 2);

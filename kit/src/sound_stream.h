@@ -50,8 +50,10 @@ struct SoundData {
 };
 
 // Opens and checks a file and decodes its head; nullptr when it is not a sound (or
-// holds no frames). Reads the file's headers and at most the head's frames.
-std::shared_ptr<SoundData> LoadSoundData(const std::string& utf8Path);
+// holds no frames), with the reason in `problem` if given. Reads the file's headers and
+// at most the head's frames.
+std::shared_ptr<SoundData> LoadSoundData(const std::string& utf8Path,
+                                         FileProblem* problem = nullptr);
 
 class SoundStream {
  public:

@@ -1,5 +1,5 @@
 // The one translation unit that holds the stb image reader and writer.
-// Only PNG and BMP are read, always through the kit's own bounded file reader.
+// Only PNG, BMP and JPEG are read, always through the kit's own bounded file reader.
 #include <cstddef>
 
 namespace kit::detail {
@@ -12,6 +12,7 @@ void DecoderFree(void* p);
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
+#define STBI_ONLY_JPEG
 #define STBI_NO_STDIO
 #define STBI_NO_FAILURE_STRINGS
 #define STBI_MALLOC(size) kit::detail::DecoderMalloc(size)

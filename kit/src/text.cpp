@@ -8,11 +8,13 @@
 #include <string>
 
 #include "encoding.h"
+#include "file_report.h"
 #include "font_faces.h"
 #include "font_glyphs.h"
 #include "handle_table.h"
 #include "input_state.h"
 #include "live_handles.h"
+#include "path_lookup.h"
 
 namespace kit {
 namespace {
@@ -77,7 +79,13 @@ std::string_view Bytes(const char* text, int len) {
 
 int RegisterPrivateFont(const char* path) {
   if (!path || !*path) return 0;
-  return detail::RegisterFontFile(detail::Cp932ToUtf8(path));
+  const std::string utf8 = detail::LocateFile(path);
+  const int added = detail::RegisterFontFile(utf8);
+  if (added == 0) {
+    detail::ReportUnusableFile(path,
+                               detail::WhyNotOpened(utf8).value_or(detail::FileProblem::kNotFont));
+  }
+  return added;
 }
 
 void SetFontFace(const char* face, int /*charset*/) {

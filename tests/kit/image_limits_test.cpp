@@ -47,15 +47,15 @@ class ImageLimitsTest : public ::testing::Test {
   std::string dir_;
 };
 
-// Up to 4096 x 4096 pixels (16,777,216) and 16384 on a side, in either format.
+// Up to 7680 x 4320 pixels (33,177,600, 8K UHD) and 16384 on a side, in either format.
 TEST_F(ImageLimitsTest, PicturesUpToTheLimitLoadAndLargerOnesAreRefused) {
   struct Case {
     int width, height;
     bool loads;
   };
   const Case cases[] = {
-      {4000, 4000, true},  {4096, 4096, true}, {16384, 1, true},
-      {4097, 4096, false}, {16385, 1, false},  {16384, 16384, false},
+      {4097, 4096, true},  {7680, 4320, true},  {4320, 7680, true},  {16384, 1, true},
+      {7681, 4320, false}, {7680, 4321, false}, {16385, 1, false}, {16384, 16384, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
@@ -82,8 +82,8 @@ TEST_F(ImageLimitsTest, PicturesUpToTheLimitLoadAndLargerOnesAreRefused) {
     }
   }
   // Surfaces keep the same limits.
-  EXPECT_NE(kit::MakeSurface(4096, 4096, true), -1);
-  EXPECT_EQ(kit::MakeSurface(4097, 4096, true), -1);
+  EXPECT_NE(kit::MakeSurface(7680, 4320, true), -1);
+  EXPECT_EQ(kit::MakeSurface(7681, 4320, true), -1);
   EXPECT_EQ(kit::MakeBlankImage(16384, 16384), -1);
 }
 

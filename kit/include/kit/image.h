@@ -1,13 +1,20 @@
 // Images and off-screen surfaces.
 //
 // Choices the kit makes:
-// - Only PNG and BMP load; a truncated BMP is refused rather than padded with black.
-// - Pictures of more than 4096 x 4096 = 16,777,216 pixels, or more than 16384 on a side,
-//   are refused, loaded or made (4000 x 4000 loads; 4097 x 4096 does not). A file is
-//   judged by its header first: a picture beyond the limits, or a BMP whose rows would
-//   not fit in the file, is refused after reading only the header. Decoding then reads
-//   and allocates no more than the header's size can justify, so a PNG whose data claims
-//   or inflates to far more than its picture is refused too.
+// - PNG, BMP (uncompressed, bit fields, RLE8 and RLE4) and JPEG (baseline and
+//   progressive) load, told apart by the file's first bytes, whatever its name says. A
+//   truncated BMP or a JPEG cut before its end marker is refused rather than padded.
+// - Pictures of more than 7680 x 4320 = 33,177,600 pixels (8K UHD), or more than 16384
+//   on a side, are refused, loaded or made (4320 x 7680 loads; 7681 x 4320 does not).
+//   A file is judged by its header first: a picture beyond the limits, or a BMP whose
+//   rows would not fit in the file, is refused after reading only the header (for a
+//   JPEG, its markers). Decoding then reads and allocates no more than the header's
+//   size can justify, so a PNG whose data claims or inflates to far more than its
+//   picture is refused too; a JPEG of more than 64 scans is refused, as each scan may
+//   cost a pass over the whole picture.
+// - Paths are found as path_lookup.h (inside the kit) describes: '\' separates folders,
+//   letter case may differ. A file that cannot be used is named on standard error
+//   (file_report.h).
 // - Capturing ignores the clip area; parts outside the draw target come out black.
 // - The blur spreads about param/100 pixels for kernel width 8 (twice that for 16, four
 //   times for 32), cut off at three times the spread and at 48 pixels at most: a spread
@@ -23,8 +30,8 @@
 
 namespace kit {
 
-// Loads a PNG or BMP file (CP932 path). -1 when missing, not a regular file, empty,
-// corrupt or beyond the size limits.
+// Loads a PNG, BMP or JPEG file (CP932 path). -1 when missing, not a regular file,
+// empty, corrupt or beyond the size limits.
 int LoadImage(const char* path);
 // A blank opaque black image, to capture into.
 int MakeBlankImage(int width, int height);

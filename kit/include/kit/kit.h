@@ -3,6 +3,7 @@
 
 #include "kit/clock.h"
 #include "kit/draw.h"
+#include "kit/file_report.h"
 #include "kit/image.h"
 #include "kit/input.h"
 #include "kit/sound.h"

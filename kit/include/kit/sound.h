@@ -1,7 +1,10 @@
-// Sounds: MP3 and WAV files, mixed by the kit. Short sounds are decoded at load; long
-// ones are read from their file while they play.
+// Sounds: MP3, WAV and Ogg Vorbis files, mixed by the kit. Short sounds are decoded at
+// load; long ones are read from their file while they play.
 //
 // Choices the kit makes:
+// - The format is told by the file's first bytes ("RIFF....WAVE", an Ogg page holding a
+//   Vorbis header, else MP3), not by its name. Paths are found as image.h says, and a
+//   file that cannot be used is named on standard error (file_report.h).
 // - Loading reads a file's headers and decodes its first 3 seconds (the head). A sound
 //   no longer than that is held whole; a longer one keeps only the head in memory and
 //   is read ahead from its file, in blocks of 4096 frames, by a thread of the kit, into
@@ -11,9 +14,9 @@
 // - Every voice of a long sound has its own read-ahead at its own position; playing
 //   from the top starts at once in the head while the read-ahead fills from the head's
 //   end. A loop goes on from the head's end after the file's end, so it has no gap.
-//   Continuing past the head seeks in the file (mpg123's sample-exact seek, or the WAV
-//   byte offset); until its first frames are read the voice is silent and keeps its
-//   place, a matter of milliseconds.
+//   Continuing past the head seeks in the file (mpg123's sample-exact seek, stb_vorbis'
+//   seek, or the WAV byte offset); until its first frames are read the voice is silent and keeps
+//   its place, a matter of milliseconds.
 // - A long sound's read-ahead opens its file again by its path: if the file has gone
 //   or been cut since it was loaded, the sound ends where the frames end.
 // - A WAV whose data chunk claims more than its file holds is taken at the file's size.
