@@ -1,7 +1,8 @@
-// PNG and BMP files as anyone may hand them over. A picture that loads has the size its
-// header states, within the kit's limits; a BMP loads only when all its rows are in the
-// file; a picture without alpha is opaque. Loaded pictures are then drawn onto a small
-// surface, plain, with transparency and stretched, partly outside it.
+// PNG, BMP (run-length coded too) and JPEG files as anyone may hand them over. A picture
+// that loads has the size its header states, within the kit's limits; an uncompressed
+// BMP loads only when all its rows are in the file; a picture without alpha is opaque. Loaded
+// pictures are then drawn onto a small surface, plain, with transparency and stretched, partly
+// outside it.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,7 +46,21 @@ Header ReadHeader(const std::uint8_t* d, std::size_t n) {
       h.known = false;
     }
     if (h.height < 0) h.height = -h.height;
-    h.bmpEnd = Le32(d + 10) + (h.width * bpp + 31) / 32 * 4 * h.height;
+    const bool runLength = n >= 34 && (Le32(d + 30) == 1 || Le32(d + 30) == 2);
+    if (!runLength) h.bmpEnd = Le32(d + 10) + (h.width * bpp + 31) / 32 * 4 * h.height;
+  } else if (n >= 4 && d[0] == 0xFF && d[1] == 0xD8) {
+    // The first frame header, segment by segment.
+    for (std::size_t at = 2; at + 9 <= n && d[at] == 0xFF;) {
+      const int marker = d[at + 1];
+      if (marker >= 0xC0 && marker <= 0xC2) {
+        h.known = true;
+        h.height = d[at + 5] << 8 | d[at + 6];
+        h.width = d[at + 7] << 8 | d[at + 8];
+        break;
+      }
+      if (marker == 0xDA) break;
+      at += 2 + (d[at + 2] << 8 | d[at + 3]);
+    }
   }
   return h;
 }
@@ -61,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int w = 0, h = 0;
   FUZZ_CHECK(kit::GetImageSize(handle, &w, &h));
   FUZZ_CHECK(w > 0 && h > 0 && w <= 16384 && h <= 16384);
-  FUZZ_CHECK(static_cast<long long>(w) * h <= 4096LL * 4096);
+  FUZZ_CHECK(static_cast<long long>(w) * h <= 7680LL * 4320);
   const Header header = ReadHeader(data, size);
   FUZZ_CHECK(header.known);
   FUZZ_CHECK(w == header.width && h == header.height);

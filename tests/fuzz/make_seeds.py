@@ -7,7 +7,9 @@ Small files of each kind the targets load, made here so that they stay small and
 what they hold: the default Settings.dat and variations, tiny PNGs and BMPs of each
 layout the loader reads, short WAVs and MP3s (lame), subsets of Debian's DejaVu Sans
 and DSEG7 fonts (python3-fonttools), and text-entry field scripts. The seeds are kept
-in the repository; run this again only to change them. Inputs that once made a target
+in the repository; run this again only to change them. The JPEG, run-length BMP and
+Ogg Vorbis seeds are copies of the test files that tests/data/make_operator_fixtures.sh
+makes (ImageMagick, oggenc). Inputs that once made a target
 fail are kept beside them, named for what they hold.
 """
 

@@ -1,4 +1,4 @@
-// MP3 and WAV files as anyone may hand them over, read the three ways the kit reads
+// MP3, WAV and Ogg Vorbis files as anyone may hand them over, read the three ways the kit reads
 // them: whole (DecodeSoundFile), as a loaded sound's head (LoadSoundData), and as the
 // read-ahead streams a long sound past its head (a fresh decoder that seeks to the head's
 // end and reads blocks). All three must agree on the frames where the length is exact,
@@ -73,8 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // An MPEG frame holds at most 1152 samples and takes at least its 4 header bytes;
   // at the lowest rate, 8 kHz, resampled, that is under 1600 frames a byte (a WAV at
-  // 1000 Hz gives 44.1). A stream that gives more than this never ends.
-  const std::int64_t bound = static_cast<std::int64_t>(size) * 1600 + kStreamBlockFrames;
+  // 1000 Hz gives 44.1). The kit reads at most 4096 frames a byte of an Ogg file, at
+  // 8 kHz or more: under 22600 frames a byte once resampled. A stream that gives more
+  // than this never ends.
+  const bool ogg = size >= 4 && data[0] == 'O' && data[1] == 'g' && data[2] == 'g';
+  const std::int64_t bound =
+      static_cast<std::int64_t>(size) * (ogg ? 22600 : 1600) + kStreamBlockFrames;
   const std::vector<std::int16_t> streamed = Stream(path, head, bound);
   FUZZ_CHECK(static_cast<std::int64_t>(streamed.size() / 2) < bound);
   if (decoder->LengthExact()) FUZZ_CHECK(SameFrames(whole.samples, head * 2, streamed));
