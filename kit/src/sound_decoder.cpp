@@ -282,8 +282,7 @@ class OggDecoder final : public SoundDecoder {
   }
 
  private:
-  // The largest setup seen from encoders (libvorbis at any quality, up to 8 channels)
-  // takes about 150 kB of it.
+  // Files from oggenc take 170-340 kB of it (the most: 6 channels at 96 kHz).
   static constexpr int kArenaBytes = 1 << 20;
   static constexpr std::int64_t kMostFramesPerByte = 4096;
 
