@@ -54,8 +54,8 @@ TEST_F(ImageLimitsTest, PicturesUpToTheLimitLoadAndLargerOnesAreRefused) {
     bool loads;
   };
   const Case cases[] = {
-      {4097, 4096, true},  {7680, 4320, true},  {4320, 7680, true},  {16384, 1, true},
-      {7681, 4320, false}, {7680, 4321, false}, {16385, 1, false}, {16384, 16384, false},
+      {4097, 4096, true},  {7680, 4320, true},  {4320, 7680, true}, {16384, 1, true},
+      {7681, 4320, false}, {7680, 4321, false}, {16385, 1, false},  {16384, 16384, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
