@@ -75,11 +75,13 @@ Judged WithinLimitsOr(DecodeBudget budget) {
 Judged PngBudget(const unsigned char* d, std::size_t n) {
   if (n < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return Refused(FileProblem::kDamaged);
   const long long width = Be32(d + 16), height = Be32(d + 20);
+  Judged j = WithinLimitsOr(DecodeBudget{width, height, 0, 0});
+  if (!j.budget) return j;
   // Compressed pixels never take much more room than raw ones. The decoder's buffers
   // grow by doubling, so allocations get the same bound as reading; an inflated stream
   // that outgrows it holds far more than its picture and is refused.
-  const long long bound = 2 * LargestPixelData(width, height) + kExtrasAllowance;
-  return WithinLimitsOr(DecodeBudget{width, height, bound, bound});
+  j.budget->maxRead = j.budget->maxAlloc = 2 * LargestPixelData(width, height) + kExtrasAllowance;
+  return j;
 }
 
 Judged BmpBudget(const unsigned char* d, std::size_t n, long long fileSize) {

@@ -237,8 +237,14 @@ class OggDecoder final : public SoundDecoder {
   static std::unique_ptr<SoundDecoder> Open(File file, std::int64_t fileBytes,
                                             FileProblem* problem) {
     *problem = FileProblem::kDamaged;
-    auto arena = std::make_unique<char[]>(kArenaBytes);
-    const stb_vorbis_alloc alloc{arena.get(), kArenaBytes};
+    // The comments (cover art among them) are kept in the buffer too: room for as many
+    // bytes as the file has, twice, on top of the decoder's own. Left uninitialised,
+    // the pages nobody uses are never mapped.
+    const std::int64_t arenaBytes =
+        kDecoderBytes + std::min<std::int64_t>(2 * fileBytes, kMostCommentBytes);
+    if (!CommentListFits(file.get(), fileBytes, arenaBytes)) return nullptr;
+    std::unique_ptr<char[]> arena(new char[static_cast<std::size_t>(arenaBytes)]);
+    const stb_vorbis_alloc alloc{arena.get(), static_cast<int>(arenaBytes)};
     int error = 0;
     if (std::fseek(file.get(), 0, SEEK_SET) != 0) return nullptr;
     stb_vorbis* v = stb_vorbis_open_file(file.get(), 0, &error, &alloc);
@@ -282,8 +288,54 @@ class OggDecoder final : public SoundDecoder {
   }
 
  private:
-  // Files from oggenc take 170-340 kB of it (the most: 6 channels at 96 kHz).
-  static constexpr int kArenaBytes = 1 << 20;
+  // Files from oggenc take 170-340 kB (the most: 6 channels at 96 kHz) besides their
+  // comments.
+  static constexpr std::int64_t kDecoderBytes = 1 << 20;
+  static constexpr std::int64_t kMostCommentBytes = 64 << 20;
+
+  // stb_vorbis reads the number of comments from the comment header and, when the list
+  // cannot be allocated, goes through that many entries of a list that is not there. So
+  // the count is read here first, from the second packet (which starts the second
+  // page): a count whose list the buffer cannot hold, or that the file could not hold
+  // (each comment takes at least 4 bytes), is refused.
+  static bool CommentListFits(std::FILE* f, std::int64_t fileBytes, std::int64_t arenaBytes) {
+    if (std::fseek(f, 0, SEEK_SET) != 0) return false;
+    std::int64_t vendorLength = -1;
+    std::uint32_t count = 0;
+    std::int64_t at = 0;  // position in the packet
+    for (int page = 0; page < 1 << 20; ++page) {
+      unsigned char head[27];
+      unsigned char lacing[255];
+      if (std::fread(head, 1, sizeof head, f) != sizeof head || std::memcmp(head, "OggS", 4) != 0 ||
+          std::fread(lacing, 1, head[26], f) != head[26]) {
+        return false;
+      }
+      std::int64_t body = 0;
+      for (int i = 0; i < head[26]; ++i) body += lacing[i];
+      if (page == 0) {  // the identification header alone
+        if (std::fseek(f, static_cast<long>(body), SEEK_CUR) != 0) return false;
+        continue;
+      }
+      for (std::int64_t i = 0; i < body; ++i) {
+        const int c = std::getc(f);
+        if (c < 0) return false;
+        if (at >= 7 && at < 11) vendorLength |= static_cast<std::int64_t>(c) << (8 * (at - 7));
+        if (at == 6) vendorLength = 0;
+        const std::int64_t countAt = 11 + vendorLength;
+        if (vendorLength >= 0 && at >= 11 && at >= countAt && at < countAt + 4) {
+          count |= static_cast<std::uint32_t>(c) << (8 * (at - countAt));
+          if (at == countAt + 3) {
+            // The vendor's name comes first in the buffer, then the list.
+            return count <= fileBytes / 4 &&
+                   vendorLength + 1 + static_cast<std::int64_t>(count) * 8 + 4096 <= arenaBytes;
+          }
+        }
+        ++at;
+        if (vendorLength > fileBytes) return false;
+      }
+    }
+    return false;
+  }
   static constexpr std::int64_t kMostFramesPerByte = 4096;
 
   OggDecoder(File file, std::unique_ptr<char[]> arena, stb_vorbis* v, long rate,
