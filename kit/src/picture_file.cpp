@@ -127,6 +127,24 @@ Judged BmpBudget(const unsigned char* d, std::size_t n, long long fileSize) {
   return j;
 }
 
+// A JPEG's Huffman tables segment (DHT), `length` bytes after its length field: each
+// table holds at most 256 codes. stb_image 2.27 writes every code a table claims into
+// room for 256, so a segment claiming more is refused before it sees it.
+bool HuffmanTablesFit(std::FILE* f, long long length) {
+  while (length > 0) {
+    if (std::getc(f) < 0) return false;  // class and number
+    int codes = 0;
+    for (int i = 0; i < 16; ++i) {
+      const int count = std::getc(f);
+      if (count < 0) return false;
+      codes += count;
+    }
+    length -= 17 + codes;
+    if (codes > 256 || length < 0 || std::fseek(f, codes, SEEK_CUR) != 0) return false;
+  }
+  return true;
+}
+
 // Walks a JPEG's markers from the start of the file: the frame header gives the size,
 // every scan is counted, and the coded data is followed to the end-of-picture marker. A
 // file cut before that marker is refused rather than shown half grey, and so is one
@@ -179,6 +197,10 @@ Judged JpegBudget(std::FILE* f) {
       if (!j.budget) return j;
       frame = j.budget;
       if (std::fseek(f, length - 7, SEEK_CUR) != 0) return Refused(FileProblem::kDamaged);
+      continue;
+    }
+    if (c == 0xC4) {
+      if (!HuffmanTablesFit(f, length - 2)) return Refused(FileProblem::kDamaged);
       continue;
     }
     if (std::fseek(f, length - 2, SEEK_CUR) != 0) return Refused(FileProblem::kDamaged);

@@ -242,7 +242,7 @@ class OggDecoder final : public SoundDecoder {
     // the pages nobody uses are never mapped.
     const std::int64_t arenaBytes =
         kDecoderBytes + std::min<std::int64_t>(2 * fileBytes, kMostCommentBytes);
-    if (!CommentListFits(file.get(), fileBytes, arenaBytes)) return nullptr;
+    if (!CommentsFit(file.get(), fileBytes, arenaBytes)) return nullptr;
     std::unique_ptr<char[]> arena(new char[static_cast<std::size_t>(arenaBytes)]);
     const stb_vorbis_alloc alloc{arena.get(), static_cast<int>(arenaBytes)};
     int error = 0;
@@ -292,51 +292,63 @@ class OggDecoder final : public SoundDecoder {
   // comments.
   static constexpr std::int64_t kDecoderBytes = 1 << 20;
   static constexpr std::int64_t kMostCommentBytes = 64 << 20;
+  static constexpr std::int64_t kMostFramesPerByte = 4096;
 
-  // stb_vorbis reads the number of comments from the comment header and, when the list
-  // cannot be allocated, goes through that many entries of a list that is not there. So
-  // the count is read here first, from the second packet (which starts the second
-  // page): a count whose list the buffer cannot hold, or that the file could not hold
-  // (each comment takes at least 4 bytes), is refused.
-  static bool CommentListFits(std::FILE* f, std::int64_t fileBytes, std::int64_t arenaBytes) {
+  // stb_vorbis trusts the comment header: a length of 2^31 or more ends up as a
+  // negative index it writes at, and a list it cannot allocate is still gone through
+  // entry by entry. So the header is read here first, from the second packet (which
+  // starts the second page): every length must fit the file, and the list the buffer.
+  static bool CommentsFit(std::FILE* f, std::int64_t fileBytes, std::int64_t arenaBytes) {
     if (std::fseek(f, 0, SEEK_SET) != 0) return false;
-    std::int64_t vendorLength = -1;
-    std::uint32_t count = 0;
-    std::int64_t at = 0;  // position in the packet
-    for (int page = 0; page < 1 << 20; ++page) {
+    int pages = 0;
+    std::int64_t left = 0;  // bytes of the current page's body not yet read
+    auto nextPage = [&]() {
       unsigned char head[27];
       unsigned char lacing[255];
-      if (std::fread(head, 1, sizeof head, f) != sizeof head || std::memcmp(head, "OggS", 4) != 0 ||
-          std::fread(lacing, 1, head[26], f) != head[26]) {
+      if (++pages > (1 << 20) || std::fread(head, 1, sizeof head, f) != sizeof head ||
+          std::memcmp(head, "OggS", 4) != 0 || std::fread(lacing, 1, head[26], f) != head[26]) {
         return false;
       }
-      std::int64_t body = 0;
-      for (int i = 0; i < head[26]; ++i) body += lacing[i];
-      if (page == 0) {  // the identification header alone
-        if (std::fseek(f, static_cast<long>(body), SEEK_CUR) != 0) return false;
-        continue;
+      left = 0;
+      for (int i = 0; i < head[26]; ++i) left += lacing[i];
+      return true;
+    };
+    auto nextByte = [&]() {
+      while (left == 0) {
+        if (!nextPage()) return -1;
       }
-      for (std::int64_t i = 0; i < body; ++i) {
-        const int c = std::getc(f);
+      --left;
+      return std::getc(f);
+    };
+    auto skip = [&](std::int64_t n) {
+      for (; n > 0; --n) {
+        if (nextByte() < 0) return false;
+      }
+      return true;
+    };
+    auto length = [&](std::int64_t* v) {  // 32 bits, no more than the file holds
+      *v = 0;
+      for (int i = 0; i < 4; ++i) {
+        const int c = nextByte();
         if (c < 0) return false;
-        if (at >= 7 && at < 11) vendorLength |= static_cast<std::int64_t>(c) << (8 * (at - 7));
-        if (at == 6) vendorLength = 0;
-        const std::int64_t countAt = 11 + vendorLength;
-        if (vendorLength >= 0 && at >= 11 && at >= countAt && at < countAt + 4) {
-          count |= static_cast<std::uint32_t>(c) << (8 * (at - countAt));
-          if (at == countAt + 3) {
-            // The vendor's name comes first in the buffer, then the list.
-            return count <= fileBytes / 4 &&
-                   vendorLength + 1 + static_cast<std::int64_t>(count) * 8 + 4096 <= arenaBytes;
-          }
-        }
-        ++at;
-        if (vendorLength > fileBytes) return false;
+        *v |= static_cast<std::int64_t>(c) << (8 * i);
       }
+      return *v <= fileBytes;
+    };
+    // The identification header fills the first page alone.
+    if (!nextPage() || std::fseek(f, static_cast<long>(left), SEEK_CUR) != 0) return false;
+    left = 0;
+    std::int64_t vendor = 0, count = 0;
+    if (!skip(7) || !length(&vendor) || !skip(vendor) || !length(&count)) return false;
+    // Each comment takes at least its 4-byte length; the vendor's name comes first in
+    // the buffer, then the list.
+    if (count > fileBytes / 4 || vendor + 1 + count * 8 + 4096 > arenaBytes) return false;
+    for (std::int64_t i = 0; i < count; ++i) {
+      std::int64_t size = 0;
+      if (!length(&size) || !skip(size)) return false;
     }
-    return false;
+    return true;
   }
-  static constexpr std::int64_t kMostFramesPerByte = 4096;
 
   OggDecoder(File file, std::unique_ptr<char[]> arena, stb_vorbis* v, long rate,
              std::int64_t frames, std::int64_t most)
