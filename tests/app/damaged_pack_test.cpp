@@ -17,7 +17,7 @@ class DamagedPackTest : public ProgramTest {
     int n = 0;
     for (const char* dir : {"image", "sound", "font"}) {
       fs::remove(work_ / dir);
-      fs::copy(fs::path(QUILLMOOR_RUN_DIR) / dir, work_ / dir, fs::copy_options::recursive);
+      fs::copy(fs::path(QUILLMOOR_PACK_DIR) / dir, work_ / dir, fs::copy_options::recursive);
     }
     for (const auto& entry : fs::recursive_directory_iterator(work_)) {
       if (!entry.is_regular_file()) continue;

@@ -3,13 +3,14 @@
 # letterboxed in full screen on a 1280x800 one. Each run answers the start-up question,
 # looks at the menu, chooses "終了" with the mouse, looks at the credits and expects the
 # program to end by itself with exit code 0.
-# Arguments: the run folder (binary and data) and a scratch folder for screenshots.
+# Arguments: the program, the data pack and a scratch folder for screenshots.
 set -euo pipefail
 
-run_dir=$(cd "$1" && pwd)
-out_root="${2:-/tmp}/desktop-smoke"
+out_root="${3:-/tmp}/desktop-smoke"
 rm -rf "$out_root"
 mkdir -p "$out_root"
+source "$(dirname "$0")/lib/run_copy.sh"
+run_dir=$(make_run_copy "$1" "$2" "$out_root/run")
 
 log() { echo "smoke: $*"; }
 
