@@ -3,8 +3,9 @@
 # a scratch run folder, so that Settings.dat is the test's own.
 #   no-settings: in a window, without Settings.dat. Enter the timer from the menu, answer
 #     the notice, start with Space, watch the countdown and the clock run, score, show a
-#     V banner, reset, go back to the menu through "top" and "はい", and end through
-#     "終了" with exit code 0.
+#     V banner, reset; "top" with Space pressed while its question waits, and "いいえ" (no
+#     countdown follows); "top" with Down and Enter pressed meanwhile, and "はい" (the
+#     menu, which stays); end through "終了" with exit code 0.
 #   default-settings: in full screen under a window manager, with the build's
 #     Settings.dat. Start a match and check on the disk-audio output that the music
 #     plays while the clock runs, stops on pause, and that V plays the victory sound;
@@ -299,11 +300,38 @@ shot reset-later
   fail "the clock runs after R"
 log "$step: reset to full time"
 
+# Keys pressed while the question after "top" waits end with it. Space, then "いいえ":
+# the countdown does not begin and the clock stands.
 click 25 10
 wait_screen 10 top-question is_top_question || fail "no question after top"
+xdotool key space
+sleep 0.3
+click 435 265
+for i in 1 2 3 4 5 6 7 8; do
+  sleep 0.3
+  shot after-no-$i
+  is_countdown "$out/after-no-$i.png" && fail "Space pressed during the question started the countdown"
+done
+is_match_clock "$out/after-no-8.png" || fail "no timer screen after いいえ"
+[ "$(changed_pixels "$out/reset.png" "$out/after-no-8.png" "$clock_band")" -eq 0 ] ||
+  fail "the clock moved after いいえ"
+log "$step: Space during the question did nothing"
+
+# Down and Enter, then "はい": the menu opens and stays (not the settings screen).
+click 25 10
+wait_screen 10 top-question-2 is_top_question || fail "no question after top"
+xdotool key Down
+sleep 0.2
+xdotool key Return
+sleep 0.3
 click 200 265
 wait_screen 10 menu-again is_menu || fail "the menu did not come back"
-log "$step: back on the menu"
+for i in 1 2 3 4 5 6; do
+  sleep 0.3
+  shot menu-stays-$i
+  is_menu "$out/menu-stays-$i.png" || fail "the menu went away: keys pressed during the question acted"
+done
+log "$step: back on the menu; Down and Enter during the question did nothing"
 
 # "終了" (Up from the first item), then the credits end the program.
 xdotool mousemove 320 160
