@@ -87,13 +87,13 @@ TEST_F(DamagedPackTest, MissingDataFoldersAreNamedOnceOnStderr) {
     const std::string line = "quillmoor: the working folder " + work_.string() + " has no ";
     ASSERT_NE(err.find(line), std::string::npos) << err;
     EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << "more than once: " << err;
-    const std::string missing = err.substr(err.find(line) + line.size());
+    // The list between "has no " and the colon.
+    const std::size_t from = err.find(line) + line.size();
+    const std::string missing = err.substr(from, err.find(':', from) - from);
     for (const char* dir : {"image", "sound", "font"}) {
       bool gone = false;
       for (const char* r : c.removed) gone = gone || std::string(r) == dir;
-      EXPECT_EQ(missing.find(std::string(dir) + "/,") != std::string::npos ||
-                    missing.find(std::string(dir) + "/:") != std::string::npos,
-                gone)
+      EXPECT_EQ(missing.find(std::string(dir) + "/") != std::string::npos, gone)
           << dir << " in: " << err;
     }
     EXPECT_NE(err.find("start the program from the folder that holds image/, sound/ and font/"),
