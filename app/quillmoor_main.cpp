@@ -1,5 +1,6 @@
 #include "app/quillmoor_main.h"
 
+#include "app/data_folders.h"
 #include "app/key_hold_frames.h"
 #include "app/scene_mgr.h"
 #include "kit/kit.h"
@@ -78,6 +79,7 @@ void RunFrameLoop(SceneMgr& manager) {
 }  // namespace
 
 int QuillmoorMain() {
+  ReportMissingDataFolders();
   kit::SetWindowIconResource(kIconResource);
   kit::SetWindowTitle("Quillmoor");
   kit::SetKeepRunningWhileInactive(true);

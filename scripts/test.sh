@@ -1,41 +1,113 @@
 #!/usr/bin/env bash
-# Installs what is needed, checks the formatting, builds with warnings as errors, and
-# runs every test: the normal build (with the desktop smoke test under Xvfb), the
-# address/undefined-sanitizer build, the fuzz targets (clang) replaying their seed
-# inputs, and the sound tests under the thread sanitizer. A failed pixel check leaves
-# its pictures in <build>/test-artifacts.
-set -euo pipefail
+# Installs what is needed, then runs every test stage and ends with one line per stage
+# (passed or FAILED, and its time) and a last line that says whether all passed:
+#   format            the C++ sources are formatted as .clang-format says
+#   normal            warnings as errors; every test, the desktop ones under Xvfb
+#   sanitizer         the same tests with address and undefined-behaviour sanitizers
+#   fuzz replay       the fuzz targets (clang) replaying their seed inputs
+#   thread sanitizer  the sound tests under the thread sanitizer
+# Every stage runs even after one failed, so that one run shows all that is wrong; the
+# exit code is non-zero when any failed. --fail-fast stops at the first failed stage.
+# A failed pixel check leaves its pictures in <build>/test-artifacts.
+set -uo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh
-bash scripts/check-format.sh
+fail_fast=0
+for arg in "$@"; do
+  case $arg in
+    --fail-fast) fail_fast=1 ;;
+    *)
+      echo "usage: $0 [--fail-fast]" >&2
+      exit 2
+      ;;
+  esac
+done
+
 jobs=$(nproc)
+stage_lines=()
+failed_stages=()
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_WERROR=ON
-cmake --build build -j"$jobs"
-QUILLMOOR_TEST_ARTIFACTS="$PWD/build/test-artifacts" \
-  ctest --test-dir build --output-on-failure -j"$jobs"
+# Prints the summary and exits: 0 when every stage passed.
+finish() {
+  echo
+  echo "=== Summary"
+  local line
+  for line in "${stage_lines[@]}"; do echo "$line"; done
+  if [ ${#failed_stages[@]} -eq 0 ]; then
+    echo "All ${#stage_lines[@]} stages passed."
+    exit 0
+  fi
+  local IFS=,
+  echo "FAILED: ${failed_stages[*]} (${#failed_stages[@]} of ${#stage_lines[@]} stages)"
+  exit 1
+}
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON \
-  -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=ON
-cmake --build build-sanitize -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  QUILLMOOR_TEST_ARTIFACTS="$PWD/build-sanitize/test-artifacts" \
-  ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE desktop
+# stage NAME COMMAND...: runs COMMAND (a function below or a script) with errexit on,
+# so that its first failing command fails the stage, and records the outcome and time.
+stage() {
+  local name=$1
+  shift
+  echo
+  echo "=== Stage: $name"
+  local start=$SECONDS rc
+  (
+    set -e
+    "$@"
+  )
+  rc=$?
+  local took=$((SECONDS - start)) result=passed
+  if [ $rc -ne 0 ]; then
+    result=FAILED
+    failed_stages+=("$name")
+  fi
+  stage_lines+=("$(printf '  %-18s %-7s %3d:%02d' "$name" "$result" $((took / 60)) $((took % 60)))")
+  if [ $rc -ne 0 ] && [ $fail_fast -eq 1 ]; then finish; fi
+  return $rc
+}
+
+normal_tests() {
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_WERROR=ON
+  cmake --build build -j"$jobs"
+  QUILLMOOR_TEST_ARTIFACTS="$PWD/build/test-artifacts" \
+    ctest --test-dir build --output-on-failure -j"$jobs"
+}
+
+sanitizer_tests() {
+  cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON \
+    -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=ON
+  cmake --build build-sanitize -j"$jobs"
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    QUILLMOOR_TEST_ARTIFACTS="$PWD/build-sanitize/test-artifacts" \
+    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE desktop
+}
 
 # The fuzz targets, each run once over every seed input (seconds; scripts/fuzz.sh runs
 # one for longer).
-cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_WERROR=ON
-cmake --build build-fuzz -j"$jobs"
-ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
+fuzz_replay() {
+  cmake -S . -B build-fuzz -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_FUZZ=ON -DQUILLMOOR_WERROR=ON
+  cmake --build build-fuzz -j"$jobs"
+  ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
+}
 
 # The audio callback, the read-ahead thread and the program's thread share the mixer:
 # its tests (suites Sound*) run under the thread sanitizer. Only their executables are
 # built; the others' placeholders (*_NOT_BUILT) are left out.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_TSAN=ON \
-  -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=ON
-cmake --build build-tsan -j"$jobs" --target kit_sound_test kit_sound_callback_test \
-  kit_sound_stream_test kit_sound_threads_test
-TSAN_OPTIONS=halt_on_error=1 \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^Sound' -E '_NOT_BUILT$'
+thread_sanitizer_tests() {
+  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_TSAN=ON \
+    -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=ON
+  cmake --build build-tsan -j"$jobs" --target kit_sound_test kit_sound_callback_test \
+    kit_sound_stream_test kit_sound_threads_test
+  TSAN_OPTIONS=halt_on_error=1 \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^Sound' -E '_NOT_BUILT$'
+}
+
+# Nothing else can run without the packages. A stage of its own script joins with one
+# line, e.g. `stage windows bash scripts/test-windows.sh`.
+stage install bash scripts/install-deps.sh || finish
+stage format bash scripts/check-format.sh
+stage normal normal_tests
+stage sanitizer sanitizer_tests
+stage "fuzz replay" fuzz_replay
+stage "thread sanitizer" thread_sanitizer_tests
+finish

@@ -48,6 +48,16 @@ void ResetInput() {
   s.latchedButtons = 0;
   s.mouseX = s.mouseY = 0;
   s.wheelEighths = 0;
+  s.wheelTaken = false;
+}
+
+void BeginInputFrame() {
+  InputState& s = Input();
+  s.latchedKeys.fill(0);
+  s.latchedButtons = 0;
+  // The remainder below a notch stays while the wheel is read every frame.
+  if (!s.wheelTaken) s.wheelEighths = 0;
+  s.wheelTaken = false;
 }
 
 }  // namespace kit::detail
@@ -79,6 +89,7 @@ void SetMousePosition(int x, int y) {
 }
 
 int TakeWheelNotches() {
+  detail::Input().wheelTaken = true;
   int& eighths = detail::Input().wheelEighths;
   int notches = eighths / 8;  // toward zero: the remainder keeps its sign
   eighths -= notches * 8;

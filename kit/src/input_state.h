@@ -15,7 +15,8 @@ struct InputState {
   // Buttons pressed since the last reading: a tap shorter than a frame still counts.
   int latchedButtons = 0;
   int mouseX = 0, mouseY = 0;
-  int wheelEighths = 0;  // wheel in 1/8 notches, so remainders survive a reading
+  int wheelEighths = 0;     // wheel in 1/8 notches, so remainders survive a reading
+  bool wheelTaken = false;  // read since the frame began
 };
 
 InputState& Input();
@@ -27,6 +28,10 @@ void OnTextTyped(const std::string& utf8);
 void OnMouseDown(int mask);
 void OnMouseUp(int mask);
 void ResetInput();
+// A new frame begins (before its events are pumped): presses and wheel turns of the
+// frame before, unread there, are dropped, so that those made while a nested loop (a
+// dialog, the start countdown) ran do not act on the screen after it.
+void BeginInputFrame();
 
 // Text-entry field hooks (text_field.cpp).
 void TextFieldKey(int scanCode);

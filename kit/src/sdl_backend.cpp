@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio_driver_messages.h"
 #include "backend.h"
 #include "c_handles.h"
 #include "font_faces.h"
@@ -402,9 +403,14 @@ class SdlBackend final : public Backend {
     SDL_SetWindowIcon(window_.get(), s.get());
   }
 
-  // A machine without a sound card runs silently; that is not an error.
+  // A machine without a sound card runs silently; that is not an error, and it is said
+  // in one line (the libraries below SDL are kept quiet).
   void OpenAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    QuietenAudioDriverMessages();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+      ReportNoAudio();
+      return;
+    }
     audioUp_ = true;
     SDL_AudioSpec want{};
     want.freq = kMixRate;
@@ -413,7 +419,16 @@ class SdlBackend final : public Backend {
     want.samples = 1024;
     want.callback = AudioCallback;
     audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (audio_ != 0) SDL_PauseAudioDevice(audio_, 0);
+    if (audio_ == 0) {
+      ReportNoAudio();
+      return;
+    }
+    SDL_PauseAudioDevice(audio_, 0);
+  }
+
+  static void ReportNoAudio() {
+    std::fprintf(stderr, "%s: no audio device: running silently (%s)\n",
+                 program_invocation_short_name, SDL_GetError());
   }
 
   // Destroyed in reverse order: texture, renderer, then the window they belong to.

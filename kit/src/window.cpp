@@ -83,6 +83,7 @@ bool IsStarted() { return Kit().started; }
 int ProcessMessages() {
   KitState& k = Kit();
   if (!k.started) return -1;
+  detail::BeginInputFrame();
   if (!detail::ActiveBackend().PumpEvents()) k.quit = true;
   LetSilentMixerCatchUp();
   return k.quit ? -1 : 0;

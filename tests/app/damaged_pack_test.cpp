@@ -1,5 +1,7 @@
-// A damaged data pack never stops the program.
+// A damaged data pack never stops the program; a missing one is reported on stderr.
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "kit/input.h"
 #include "program_fixture.h"
@@ -17,7 +19,7 @@ class DamagedPackTest : public ProgramTest {
     int n = 0;
     for (const char* dir : {"image", "sound", "font"}) {
       fs::remove(work_ / dir);
-      fs::copy(fs::path(QUILLMOOR_RUN_DIR) / dir, work_ / dir, fs::copy_options::recursive);
+      fs::copy(fs::path(QUILLMOOR_PACK_DIR) / dir, work_ / dir, fs::copy_options::recursive);
     }
     for (const auto& entry : fs::recursive_directory_iterator(work_)) {
       if (!entry.is_regular_file()) continue;
@@ -51,6 +53,53 @@ TEST_F(DamagedPackTest, MissingPackReachesTheEndScreen) {
   Tap(5, kit::key::kEnter);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(harness_.PresentCount(), 6 + 19 + 151);
+}
+
+// Started from a folder without (some of) the data: one line on stderr names the
+// working folder, the folders missing and what to do; with all of them, nothing.
+TEST_F(DamagedPackTest, MissingDataFoldersAreNamedOnceOnStderr) {
+  struct Case {
+    std::vector<const char*> removed;
+  };
+  const std::vector<Case> cases = {{{"image", "sound", "font"}}, {{"font"}}, {{}}};
+  for (const Case& c : cases) {
+    std::string removed;
+    for (const char* dir : c.removed) removed += std::string(dir) + " ";
+    SCOPED_TRACE("removed: " + removed);
+    kit::headless::Harness harness;  // a fresh kit for each run
+    harness.SetPresentLimit(1000);
+    ResetProgramWideState();
+    for (const char* dir : {"image", "sound", "font"}) {
+      fs::remove(work_ / dir);
+      LinkData(dir);
+    }
+    for (const char* dir : c.removed) RemoveData(dir);
+    harness.AnswerMessageBoxes({kit::kAnswerNo});
+    harness.AtFrame(2, [](kit::headless::Input& in) { in.CloseWindow(); });
+    ::testing::internal::CaptureStderr();
+    const int rc = QuillmoorMain();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(rc, 0);
+    if (c.removed.empty()) {
+      EXPECT_EQ(err, "");
+      continue;
+    }
+    const std::string line = "quillmoor: the working folder " + work_.string() + " has no ";
+    ASSERT_NE(err.find(line), std::string::npos) << err;
+    EXPECT_EQ(err.find(line, err.find(line) + 1), std::string::npos) << "more than once: " << err;
+    // The list between "has no " and the colon.
+    const std::size_t from = err.find(line) + line.size();
+    const std::string missing = err.substr(from, err.find(':', from) - from);
+    for (const char* dir : {"image", "sound", "font"}) {
+      bool gone = false;
+      for (const char* r : c.removed) gone = gone || std::string(r) == dir;
+      EXPECT_EQ(missing.find(std::string(dir) + "/") != std::string::npos, gone)
+          << dir << " in: " << err;
+    }
+    EXPECT_NE(err.find("start the program from the folder that holds image/, sound/ and font/"),
+              std::string::npos)
+        << err;
+  }
 }
 
 }  // namespace

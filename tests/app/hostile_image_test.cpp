@@ -23,7 +23,7 @@ class HostileBackgroundTest : public ProgramTest {
     RemoveData("image");
     const fs::path folder = work_ / "image";
     fs::create_directory(folder);
-    for (const auto& entry : fs::directory_iterator(fs::path(QUILLMOOR_RUN_DIR) / "image")) {
+    for (const auto& entry : fs::directory_iterator(fs::path(QUILLMOOR_PACK_DIR) / "image")) {
       if (entry.path().filename() != "back.bmp") {
         fs::create_symlink(entry.path(), folder / entry.path().filename());
       }

@@ -62,7 +62,7 @@ class ProgramTest : public ::testing::Test {
 
   // Makes one data folder of the pack visible, or leaves it out.
   void LinkData(const char* dir) {
-    fs::path source = fs::path(QUILLMOOR_RUN_DIR) / dir;
+    fs::path source = fs::path(QUILLMOOR_PACK_DIR) / dir;
     if (fs::exists(source)) fs::create_directory_symlink(source, work_ / dir);
   }
   void RemoveData(const char* dir) { fs::remove(work_ / dir); }

@@ -1,4 +1,4 @@
-// The default data pack in the run folder: every file the program reads is there and
+// The default data pack as the build makes it: every file the program reads is there and
 // is usable through the kit, with the lengths, sizes, levels and names it relies on.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string RunPath(const std::string& relative) {
-  return std::string(QUILLMOOR_RUN_DIR) + "/" + relative;
+  return std::string(QUILLMOOR_PACK_DIR) + "/" + relative;
 }
 
 // The kit runs on its headless backend for the image and font checks.

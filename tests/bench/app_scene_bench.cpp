@@ -13,7 +13,7 @@ namespace {
 class SceneRun {
  public:
   SceneRun() {
-    if (chdir(QUILLMOOR_RUN_DIR) != 0) return;
+    if (chdir(QUILLMOOR_PACK_DIR) != 0) return;
     kit::Start();
     kit::RegisterPrivateFont("font/bokutachi.otf");
     kit::RegisterPrivateFont("font/7barP.ttf");

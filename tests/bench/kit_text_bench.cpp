@@ -13,8 +13,9 @@ constexpr kit::Colour kWhite = 0xFFFFFF;
 
 // The clock face of the data pack when it has been built, else its source font.
 int MakeClockFont() {
-  const char* face =
-      kit::RegisterPrivateFont(QUILLMOOR_RUN_DIR "/font/7barP.ttf") > 0 ? "7barP" : "DSEG7 Classic";
+  const char* face = kit::RegisterPrivateFont(QUILLMOOR_PACK_DIR "/font/7barP.ttf") > 0
+                         ? "7barP"
+                         : "DSEG7 Classic";
   int handle = kit::CreateFontHandle(face, 200, 1, kit::FontType::kAntiAliased);
   kit::SetFontSpacing(handle, 20);
   return handle;

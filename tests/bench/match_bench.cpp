@@ -19,17 +19,17 @@
 namespace {
 
 // The program on the timer screen with the clock running, as after Space and the start
-// countdown with the run folder's Settings.dat (music playing).
+// countdown with the pack's default Settings.dat (music playing).
 class MatchRun {
  public:
   MatchRun() {
-    if (chdir(QUILLMOOR_RUN_DIR) != 0) {
-      error_ = "cannot enter the run folder";
+    if (chdir(QUILLMOOR_PACK_DIR) != 0) {
+      error_ = "cannot enter the data pack's folder";
       return;
     }
     // Without it the timer screen would wait for its notice to be answered.
     if (access("Settings.dat", R_OK) != 0) {
-      error_ = "no Settings.dat in the run folder (build the data_pack target)";
+      error_ = "no Settings.dat in the data pack (build the data_pack target)";
       return;
     }
     kit::Start();

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# The road of one match in the real window, on a 640x480 virtual display, from a copy of
-# the run folder so that Settings.dat is the test's own.
+# The road of one match in the real window, on a 640x480 virtual display, from
+# a scratch run folder, so that Settings.dat is the test's own.
 #   no-settings: in a window, without Settings.dat. Enter the timer from the menu, answer
 #     the notice, start with Space, watch the countdown and the clock run, score, show a
-#     V banner, reset, go back to the menu through "top" and "はい", and end through
-#     "終了" with exit code 0.
+#     V banner, reset; "top" with Space pressed while its question waits, and "いいえ" (no
+#     countdown follows); "top" with Down and Enter pressed meanwhile, and "はい" (the
+#     menu, which stays); end through "終了" with exit code 0.
 #   default-settings: in full screen under a window manager, with the build's
 #     Settings.dat. Start a match and check on the disk-audio output that the music
 #     plays while the clock runs, stops on pause, and that V plays the victory sound;
 #     then close the window (Alt+F4) and expect exit code 0.
-# Arguments: the run folder (binary and data) and a scratch folder.
+# Arguments: the program, the data pack and a scratch folder.
 set -euo pipefail
 
-run_dir=$(cd "$1" && pwd)
-out_root="${2:-/tmp}/desktop-match-road"
+out_root="${3:-/tmp}/desktop-match-road"
 rm -rf "$out_root"
 mkdir -p "$out_root"
+source "$(dirname "$0")/lib/run_copy.sh"
+# The links every run copy below is made from; its Settings.dat is the pack's default.
+run_dir=$(make_run_copy "$1" "$2" "$out_root/pack-run")
 
 log() { echo "match_road: [${SECONDS}s] $*"; }
 
@@ -164,31 +167,8 @@ make_run_copy() {
   done
 }
 
-# The build's default Settings.dat. When the run folder has none, or one that no longer
-# names the pack's music and victory sound with red on the left (saved settings), the
-# default record is written in the program's stored form instead: 528 bytes, each 0x0A
-# stored as 0x0D 0x0A.
-put_default_settings() {
-  python3 - "$run_dir/Settings.dat" "$1/Settings.dat" <<'EOF'
-import os, struct, sys
-layout = struct.Struct("<4xii4x255s255sBx")
-source, target = sys.argv[1], sys.argv[2]
-if os.path.isfile(source):
-    stored = open(source, "rb").read()
-    record = stored.replace(b"\r\n", b"\n")
-    if len(record) == layout.size:
-        _, _, music, victory, red_on_left = layout.unpack(record)
-        if (music.split(b"\0")[0], victory.split(b"\0")[0], red_on_left) == (
-                b"sound/bgm.mp3", b"sound/victory.mp3", 1):
-            open(target, "wb").write(stored)
-            sys.exit(0)
-    print("match_road: the run folder's Settings.dat is not the default one; using the default")
-else:
-    print("match_road: the run folder has no Settings.dat; using the default")
-record = layout.pack(3, 0, b"sound/bgm.mp3", b"sound/victory.mp3", 1)
-open(target, "wb").write(record.replace(b"\n", b"\r\n"))
-EOF
-}
+# The build's default Settings.dat.
+put_default_settings() { cp "$run_dir/Settings.dat" "$1/Settings.dat"; }
 
 start_program() {  # start_program RUN-COPY AUDIO-FILE
   (cd "$1" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$2" \
@@ -320,11 +300,38 @@ shot reset-later
   fail "the clock runs after R"
 log "$step: reset to full time"
 
+# Keys pressed while the question after "top" waits end with it. Space, then "いいえ":
+# the countdown does not begin and the clock stands.
 click 25 10
 wait_screen 10 top-question is_top_question || fail "no question after top"
+xdotool key space
+sleep 0.3
+click 435 265
+for i in 1 2 3 4 5 6 7 8; do
+  sleep 0.3
+  shot after-no-$i
+  is_countdown "$out/after-no-$i.png" && fail "Space pressed during the question started the countdown"
+done
+is_match_clock "$out/after-no-8.png" || fail "no timer screen after いいえ"
+[ "$(changed_pixels "$out/reset.png" "$out/after-no-8.png" "$clock_band")" -eq 0 ] ||
+  fail "the clock moved after いいえ"
+log "$step: Space during the question did nothing"
+
+# Down and Enter, then "はい": the menu opens and stays (not the settings screen).
+click 25 10
+wait_screen 10 top-question-2 is_top_question || fail "no question after top"
+xdotool key Down
+sleep 0.2
+xdotool key Return
+sleep 0.3
 click 200 265
 wait_screen 10 menu-again is_menu || fail "the menu did not come back"
-log "$step: back on the menu"
+for i in 1 2 3 4 5 6; do
+  sleep 0.3
+  shot menu-stays-$i
+  is_menu "$out/menu-stays-$i.png" || fail "the menu went away: keys pressed during the question acted"
+done
+log "$step: back on the menu; Down and Enter during the question did nothing"
 
 # "終了" (Up from the first item), then the credits end the program.
 xdotool mousemove 320 160

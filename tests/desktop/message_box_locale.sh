@@ -8,13 +8,14 @@
 #   process and no window behind; so does SIGINT while the program runs;
 # - with no display, or a video driver that cannot show a window, the program says so
 #   in one line on stderr and ends at once with -1.
-# Arguments: the run folder (binary and data) and a scratch folder for screenshots.
+# Arguments: the program, the data pack and a scratch folder for screenshots.
 set -euo pipefail
 
-run_dir=$(cd "$1" && pwd)
-out="${2:-/tmp}/desktop-message-box"
+out="${3:-/tmp}/desktop-message-box"
 rm -rf "$out"
 mkdir -p "$out"
+source "$(dirname "$0")/lib/run_copy.sh"
+run_dir=$(make_run_copy "$1" "$2" "$out/run")
 
 export LANG=C LC_ALL=C
 unset LANGUAGE LC_CTYPE LC_MESSAGES

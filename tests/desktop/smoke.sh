@@ -3,13 +3,14 @@
 # letterboxed in full screen on a 1280x800 one. Each run answers the start-up question,
 # looks at the menu, chooses "終了" with the mouse, looks at the credits and expects the
 # program to end by itself with exit code 0.
-# Arguments: the run folder (binary and data) and a scratch folder for screenshots.
+# Arguments: the program, the data pack and a scratch folder for screenshots.
 set -euo pipefail
 
-run_dir=$(cd "$1" && pwd)
-out_root="${2:-/tmp}/desktop-smoke"
+out_root="${3:-/tmp}/desktop-smoke"
 rm -rf "$out_root"
 mkdir -p "$out_root"
+source "$(dirname "$0")/lib/run_copy.sh"
+run_dir=$(make_run_copy "$1" "$2" "$out_root/run")
 
 log() { echo "smoke: $*"; }
 
@@ -30,7 +31,7 @@ maxval() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*maxima)]" info:
 # run_once NAME SCREEN ANSWER-KEY: with the 640x480 picture scaled by SCALE (a fraction
 # given as two integers) and shifted by OFFSET_X, OFFSET_Y on the screen.
 # AUDIO is "disk" (what is played goes to a file, checked at the end) or "none" (no
-# sound card: the program must run silently). CHOOSE is "keys" (Up, then Enter) or
+# sound card: the program must run silently and say so in one line, the only output). CHOOSE is "keys" (Up, then Enter) or
 # "mouse" (a click on the item).
 run_once() {
   local name=$1 screen=$2 answer=$3 num=$4 den=$5 ox=$6 oy=$7 audio=$8 choose=$9
@@ -55,10 +56,15 @@ run_once() {
     sleep 1
   fi
 
+  # No sound card: ALSA with an empty configuration knows no device at all, wherever the
+  # test runs, and fails as on a machine without one.
   local driver=disk
-  [ "$audio" = none ] && driver=no-such-sound-card
+  if [ "$audio" = none ]; then
+    driver=alsa
+    : >"$out/no-devices.conf"
+  fi
   (cd "$run_dir" && exec env SDL_AUDIODRIVER="$driver" SDL_DISKAUDIOFILE="$out/audio.raw" \
-    ./quillmoor >"$out/program.log" 2>&1) &
+    ALSA_CONFIG_PATH="$out/no-devices.conf" ./quillmoor >"$out/program.log" 2>&1) &
   program_pid=$!
 
   local box win
@@ -131,6 +137,12 @@ run_once() {
   audio_bytes=$(stat -c %s "$out/audio.raw" 2>/dev/null || echo 0)
   if [ "$audio" = disk ]; then
     [ "$audio_bytes" -gt 0 ] || fail "nothing was played"
+    ! grep -q "no audio device" "$out/program.log" || fail "no audio device reported with one"
+  else
+    # The program's one line, and nothing from the sound libraries.
+    grep -q "^quillmoor: no audio device: running silently (.\+)$" "$out/program.log" &&
+      [ "$(wc -l <"$out/program.log")" -eq 1 ] ||
+      fail "not exactly one line about the missing sound device on the output"
   fi
   log "$name: passed (exit 0, audio $audio, $audio_bytes bytes played)"
   stop_session

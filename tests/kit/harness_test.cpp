@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -229,6 +230,70 @@ TEST(Input, AKeyPressShorterThanAFrameIsSeenOnce) {
   EXPECT_EQ(keys[kit::key::kUp], 1);
   kit::GetKeyStates(keys);
   EXPECT_EQ(keys[kit::key::kUp], 0);
+}
+
+// A press read in its own frame counts there; one nobody read (the program was in a
+// nested loop that looks at other input) is gone when the next frame begins, also for
+// the mouse buttons and the wheel. What is still held stays seen.
+TEST(Input, APressUnreadInItsFrameIsGoneInTheNext) {
+  struct Case {
+    const char* name;
+    std::function<void(Input&)> press;
+    std::function<bool()> seen;  // reads the input as the program would
+  };
+  const std::vector<Case> cases = {
+      {"key",
+       [](Input& in) {
+         in.KeyDown(kit::key::kSpace);
+         in.KeyUp(kit::key::kSpace);
+       },
+       [] {
+         std::uint8_t keys[256];
+         kit::GetKeyStates(keys);
+         return keys[kit::key::kSpace] != 0;
+       }},
+      {"button",
+       [](Input& in) {
+         in.MouseDown(kit::kMouseLeft);
+         in.MouseUp(kit::kMouseLeft);
+       },
+       [] { return kit::GetMouseButtons() != 0; }},
+      {"wheel", [](Input& in) { in.Wheel(2); }, [] { return kit::TakeWheelNotches() != 0; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Harness h;
+    ASSERT_EQ(kit::Start(), 0);
+    h.AtFrame(0, c.press);
+    kit::ProcessMessages();
+    EXPECT_TRUE(c.seen()) << "read in the frame it came in";
+    h.AtFrame(0, c.press);
+    kit::ProcessMessages();  // a frame in which nobody reads it
+    kit::Present();
+    kit::ProcessMessages();
+    EXPECT_FALSE(c.seen()) << "read a frame later";
+    kit::Shutdown();
+  }
+
+  Harness h;
+  ASSERT_EQ(kit::Start(), 0);
+  h.AtFrame(0, [](Input& in) {
+    in.KeyDown(kit::key::kDown);
+    in.MouseDown(kit::kMouseLeft);
+  });
+  kit::ProcessMessages();
+  kit::ProcessMessages();
+  std::uint8_t keys[256];
+  kit::GetKeyStates(keys);
+  EXPECT_EQ(keys[kit::key::kDown], 1) << "a held key";
+  EXPECT_EQ(kit::GetMouseButtons(), kit::kMouseLeft) << "a held button";
+  // Half notches read every frame still add up to one.
+  kit::detail::Input().wheelEighths += 4;
+  EXPECT_EQ(kit::TakeWheelNotches(), 0);
+  kit::ProcessMessages();
+  kit::detail::Input().wheelEighths += 4;
+  EXPECT_EQ(kit::TakeWheelNotches(), 1);
+  kit::Shutdown();
 }
 
 TEST(Input, TypedTextReachesTheActiveFieldAsCp932AndKeysStayReadable) {

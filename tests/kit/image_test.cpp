@@ -497,15 +497,15 @@ TEST_F(ImageTest, UnreadableFilesGiveMinusOne) {
 }
 
 TEST_F(ImageTest, LoadsTheDataPackImages) {
-  const std::string run = QUILLMOOR_RUN_DIR;
-  const int back = kit::LoadImage((run + "/image/back.bmp").c_str());
+  const std::string pack = QUILLMOOR_PACK_DIR;
+  const int back = kit::LoadImage((pack + "/image/back.bmp").c_str());
   int w = 0, h = 0;
   ASSERT_TRUE(kit::GetImageSize(back, &w, &h));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
   for (const char* name :
        {"start", "start_hover", "pause", "pause_hover", "reset", "reset_hover"}) {
-    EXPECT_NE(kit::LoadImage((run + "/image/" + name + ".png").c_str()), -1) << name;
+    EXPECT_NE(kit::LoadImage((pack + "/image/" + name + ".png").c_str()), -1) << name;
   }
 }
 

@@ -200,7 +200,7 @@ TEST_F(GameTest, JapaneseMusicPathFromSettingsLoadsAndPlays) {
   namespace fs = std::filesystem;
   const fs::path folder = work_ / fs::path(u8"音楽");
   fs::create_directory(folder);
-  fs::copy_file(fs::path(QUILLMOOR_RUN_DIR) / "sound" / "bgm.mp3",
+  fs::copy_file(fs::path(QUILLMOOR_PACK_DIR) / "sound" / "bgm.mp3",
                 folder / fs::path(u8"試合の曲.mp3"));
   settings = DefaultSettings();
   settings.resetMinutes = 1;

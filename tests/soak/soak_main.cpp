@@ -568,7 +568,7 @@ fs::path MakeWorkFolder() {
   if (mkdtemp(pattern) == nullptr) return {};
   const fs::path work = pattern;
   for (const char* dir : {"image", "sound", "font"}) {
-    const fs::path source = fs::path(QUILLMOOR_RUN_DIR) / dir;
+    const fs::path source = fs::path(QUILLMOOR_PACK_DIR) / dir;
     if (fs::exists(source)) fs::create_directory_symlink(source, work / dir);
   }
   return work;

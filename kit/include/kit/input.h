@@ -56,23 +56,25 @@ inline constexpr int kDown = 208;
 inline constexpr int kDelete = 211;
 }  // namespace key
 
-// Fills 256 bytes: 1 = down (or pressed since the last reading, so a press shorter
-// than a frame is not lost), 0 = up, indexed by scan code. Read also while a text-entry
-// field is active.
+// Fills 256 bytes: 1 = down (or pressed since the last reading in this frame, so a
+// press shorter than a frame is not lost), 0 = up, indexed by scan code. A frame begins
+// with ProcessMessages(): a press nobody read in its own frame is gone (one made while
+// a dialog waited does not act after it). Read also while a text-entry field is active.
 void GetKeyStates(std::uint8_t states[256]);
 
 inline constexpr int kMouseLeft = 1;
 inline constexpr int kMouseRight = 2;
 inline constexpr int kMouseMiddle = 4;
-// Bit mask of the mouse buttons that are down, or were pressed since the last reading
-// (so a tap shorter than a frame, as touchpads send, is not lost).
+// Bit mask of the mouse buttons that are down, or were pressed since the last reading in
+// this frame (so a tap shorter than a frame, as touchpads send, is not lost).
 int GetMouseButtons();
 // Cursor position in 640x480 back-buffer coordinates (outside 0..639/0..479 on the
 // letterbox bars).
 void GetMousePosition(int* x, int* y);
 void SetMousePosition(int x, int y);
 // Whole wheel notches since the last reading (positive: away from the user); the
-// reading is reset and a remainder below one notch kept.
+// reading is reset and a remainder below one notch kept. Turns in a frame without a
+// reading are dropped when the next frame begins.
 int TakeWheelNotches();
 
 }  // namespace kit

@@ -41,7 +41,8 @@ void Shutdown();
 bool IsStarted();
 // Handles window events. Returns nonzero once the window was closed or the program
 // must end (SIGINT or SIGTERM, also one received before Start()); it stays nonzero from
-// then on. A click or key made while the program was busy is still delivered.
+// then on. A click or key made while the program was busy is still delivered. Each call
+// begins a frame of input: a short press the frame before left unread is dropped.
 int ProcessMessages();
 
 // --- Screen -------------------------------------------------------------------------
