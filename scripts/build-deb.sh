@@ -19,7 +19,7 @@ fi
 meta=packaging/deb
 version=$(dpkg-parsechangelog -l "$meta/changelog" -S Version)
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
-build=build-deb
+build="build-deb"
 
 # Debian's compiler and linker flags (stack protector, fortify, relro, bindnow), with
 # the source folder mapped away so the binary does not depend on where it was built.

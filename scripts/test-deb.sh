@@ -8,8 +8,9 @@
 #     music reaching SDL's disk audio output, the settings screen where the red side is
 #     switched and SAVE writes ~/.local/share/quillmoor/Settings.dat; the credits end
 #     the program with exit code 0; without a display the launcher passes on -1 (255);
-#   second start (after a reinstall of the package): the saved Settings.dat and the
-#     user's own music and image are kept, a link the pack no longer backs is removed;
+#   second start, after an upgrade to a package whose pack lost a file and gained one:
+#     the saved Settings.dat and the user's own music and image are kept, the links
+#     follow the pack (the lost file's link removed, the new file linked);
 #   purge: every file the package installed is gone, the user's folder is unchanged,
 #     and nothing under /usr was written by the program.
 # Leaves the machine as it was: the package purged, the user and its files removed.
@@ -104,6 +105,7 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$deb" >"$out/apt-install.
 user_path=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games  # a Debian login's
 [ "$(PATH=$user_path command -v quillmoor)" = /usr/games/quillmoor ] || fail "quillmoor is not on PATH"
 [ "$(man -w quillmoor)" = /usr/share/man/man6/quillmoor.6.gz ] || fail "man does not find quillmoor(6)"
+dpkg -L quillmoor >"$out/package-files-first.txt"
 log "installed $(dpkg-query -W -f='${Package} ${Version}' quillmoor)"
 
 home="$scratch/home of tester"
@@ -225,32 +227,46 @@ cmp -s "$xdg/quillmoor/Settings.dat" "$pack/Settings.dat" ||
 rm -rf "$xdg"
 log "$step: without a display exit code 255; XDG_DATA_HOME honoured"
 
-# --- Second start, after a reinstall --------------------------------------------------
+# --- Second start, after an upgrade ----------------------------------------------------
+
+# The upgrade: the same package with a later version whose pack lost font/README.md and
+# gained image/added.png.
+step=upgrade
+upgrade="$out/upgrade"
+dpkg-deb -R "$deb" "$upgrade"
+sed -i "s/^Version: .*/Version: ${version}+upgrade/" "$upgrade/DEBIAN/control"
+rm "$upgrade$pack/font/README.md"
+cp "$upgrade$pack/image/start.png" "$upgrade$pack/image/added.png"
+(cd "$upgrade" && find usr -type f -printf '%P\n' | LC_ALL=C sort | sed 's|^|usr/|' |
+  xargs -d '\n' md5sum >DEBIAN/md5sums)
+dpkg-deb --root-owner-group --build "$upgrade" "$out/quillmoor_upgrade.deb" >/dev/null
 
 step=second-start
 saved_settings=$(sha256sum <"$work/Settings.dat")
 cp "$pack/sound/victory.mp3" "$work/sound/my theme.mp3"
 rm "$work/image/back.bmp"
 convert -size 640x480 xc:'rgb(0,90,0)' "BMP3:$work/image/back.bmp"
-ln -s "$pack/image/retired.png" "$work/image/retired.png"
-chown -h "$user:$user" "$work/sound/my theme.mp3" "$work/image/back.bmp" "$work/image/retired.png"
+chown "$user:$user" "$work/sound/my theme.mp3" "$work/image/back.bmp"
 user_before="$out/user-before.txt"
 inventory "$work" >"$user_before"
 
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --reinstall "$deb" >"$out/apt-reinstall.log" 2>&1 ||
-  fail "the reinstall failed"
-cmp -s "$user_before" <(inventory "$work") || fail "the reinstall changed the user's folder"
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$out/quillmoor_upgrade.deb" \
+  >"$out/apt-upgrade.log" 2>&1 || { cat "$out/apt-upgrade.log" >&2; fail "the upgrade failed"; }
+[ "$(dpkg-query -W -f='${Version}' quillmoor)" = "${version}+upgrade" ] || fail "not upgraded"
+cmp -s "$user_before" <(inventory "$work") || fail "the upgrade changed the user's folder"
 
 start_as_user "$scratch" "$out/user/audio-2.raw"
 answer_question Escape
 wait_screen 20 menu-2 is_menu || fail "no menu"
 colour_is "$out/menu-2.png" 100x60+0+0 0,90,0 4 || fail "the user's own back.bmp is not shown"
 [ "$(sha256sum <"$work/Settings.dat")" = "$saved_settings" ] || fail "Settings.dat changed"
-[ -f "$work/sound/my theme.mp3" ] || fail "the user's music is gone"
-[ ! -L "$work/image/retired.png" ] || fail "a link into the pack to no file was kept"
+cmp -s "$work/sound/my theme.mp3" "$pack/sound/victory.mp3" || fail "the user's music changed"
+[ ! -L "$work/font/README.md" ] || fail "the link to the file the upgrade took away was kept"
+[ "$(readlink "$work/image/added.png")" = "$pack/image/added.png" ] ||
+  fail "no link to the file the upgrade added"
 click 300 310
 wait_exit 30
-log "$step: settings, music and own image kept; stale link removed"
+log "$step: settings, music and own image kept; links follow the upgraded pack"
 
 # --- Purge -----------------------------------------------------------------------------
 
@@ -270,7 +286,7 @@ left=()
 while IFS= read -r path; do
   [ -d "$path" ] && [ ! -L "$path" ] && continue
   if [ -e "$path" ] || [ -L "$path" ]; then left+=("$path"); fi
-done <"$out/package-files.txt"
+done < <(LC_ALL=C sort -u "$out/package-files-first.txt" "$out/package-files.txt")
 for dir in "$pack" /usr/lib/quillmoor /usr/share/doc/quillmoor; do
   [ ! -e "$dir" ] || left+=("$dir")
 done

@@ -23,7 +23,9 @@ work="$data_home/quillmoor"
 
 mkdir -p "$work/sound"
 
-find "$work" -xtype l -lname "$pack/*" -delete
+# A folder of the user's that cannot be read holds no links of ours: it does not stop
+# the start.
+find "$work" -xtype l -lname "$pack/*" -delete 2>/dev/null || :
 
 (cd "$pack" && find . -type f ! -path ./Settings.dat) | while IFS= read -r file; do
   file=${file#./}
