@@ -24,9 +24,13 @@ build="build-deb"
 # Debian's compiler and linker flags (stack protector, fortify, relro, bindnow), with
 # the source folder mapped away so the binary does not depend on where it was built.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
-export CFLAGS="$CFLAGS $CPPFLAGS" CXXFLAGS="$CXXFLAGS $CPPFLAGS"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_TESTS=OFF \
-  -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=OFF
+  -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=OFF \
+  -DCMAKE_C_FLAGS="$CFLAGS $CPPFLAGS" -DCMAKE_CXX_FLAGS="$CXXFLAGS $CPPFLAGS" \
+  -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS"
+# The run folder made afresh: the package holds the data pack and nothing that was put
+# or saved there since (music, Settings.dat).
+rm -rf "$build/run"
 cmake --build "$build" -j"$(nproc)" --target quillmoor
 
 # The package's tree, made afresh.
@@ -43,8 +47,7 @@ strip --strip-unneeded --remove-section=.comment --remove-section=.note \
   "$root/usr/lib/quillmoor/quillmoor"
 install -m 0755 "$meta/quillmoor.sh" "$root/usr/games/quillmoor"
 
-# The data pack, read-only, with the default settings made afresh (never a
-# Settings.dat someone saved in build-deb/run).
+# The data pack, read-only, with the default settings.
 pack="$root/usr/share/games/quillmoor"
 for dir in image sound font; do
   (cd "$build/run" && find "$dir" -type f) | while IFS= read -r file; do
