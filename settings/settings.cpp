@@ -80,7 +80,9 @@ void CopyOwnershipAndMode(int fd, const std::string& target) {
   struct stat created;
   if (fstat(fd, &created) == 0 &&
       (created.st_uid != existing.st_uid || created.st_gid != existing.st_gid)) {
-    (void)fchown(fd, existing.st_uid, existing.st_gid);
+    // Only root may give a file away; otherwise the file stays ours, which is fine.
+    // (The result is tested: with _FORTIFY_SOURCE a (void) cast does not silence it.)
+    if (fchown(fd, existing.st_uid, existing.st_gid) != 0) return;
   }
 }
 
