@@ -6,6 +6,7 @@
 #   sanitizer         the same tests with address and undefined-behaviour sanitizers
 #   fuzz replay       the fuzz targets (clang) replaying their seed inputs
 #   thread sanitizer  the sound tests under the thread sanitizer
+#   debian package    the .deb built, installed, driven as a new user, purged (as root)
 # Every stage runs even after one failed, so that one run shows all that is wrong; the
 # exit code is non-zero when any failed. --fail-fast stops at the first failed stage.
 # A failed pixel check leaves its pictures in <build>/test-artifacts.
@@ -102,6 +103,11 @@ thread_sanitizer_tests() {
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^Sound' -E '_NOT_BUILT$'
 }
 
+# It installs and purges the package and makes a throwaway user: root's work.
+debian_package_tests() {
+  if [ "$(id -u)" -eq 0 ]; then bash scripts/test-deb.sh; else sudo bash scripts/test-deb.sh; fi
+}
+
 # Nothing else can run without the packages. A stage of its own script joins with one
 # line, e.g. `stage windows bash scripts/test-windows.sh`.
 stage install bash scripts/install-deps.sh || finish
@@ -110,4 +116,5 @@ stage normal normal_tests
 stage sanitizer sanitizer_tests
 stage "fuzz replay" fuzz_replay
 stage "thread sanitizer" thread_sanitizer_tests
+stage "debian package" debian_package_tests
 finish
