@@ -187,7 +187,7 @@ void SetDrawTargetToBackBuffer() {
 }
 
 void SetDrawTarget(int surfaceHandle) {
-  if (surfaceHandle < 0 || detail::FindImage(surfaceHandle) == nullptr) {
+  if (surfaceHandle < 0 || detail::PeekImage(surfaceHandle) == nullptr) {
     if (surfaceHandle < 0) SetDrawTargetToBackBuffer();
     return;
   }
