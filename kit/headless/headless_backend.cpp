@@ -63,10 +63,13 @@ struct Harness::Impl final : public detail::Backend, public Input {
     return 0;
   }
   void Close() override {}
-  int Present(const detail::Surface& backBuffer) override {
+  int Present(const detail::Surface& backBuffer, bool unchanged) override {
     last.index = presents;
     last.timeMs = clock;
-    last.pixels.assign(backBuffer.pixels.begin(), backBuffer.pixels.end());
+    // The last frame already holds an unchanged picture.
+    if (!unchanged || last.pixels.size() != backBuffer.pixels.size()) {
+      last.pixels.assign(backBuffer.pixels.begin(), backBuffer.pixels.end());
+    }
     // One 60 Hz refresh: 16 or 17 ms so that 60 presents take 1000 ms.
     clock += static_cast<std::uint32_t>((presents + 1) * 1000 / 60 - presents * 1000 / 60);
     ++presents;

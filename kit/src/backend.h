@@ -23,8 +23,10 @@ class Backend {
   // Opens window, input and (if there is one) the audio device. 0 or -1.
   virtual int Open(const WindowConfig& config) = 0;
   virtual void Close() = 0;
-  // Shows the back buffer. 0, nonzero on error.
-  virtual int Present(const Surface& backBuffer) = 0;
+  // Shows the back buffer. 0, nonzero on error. `unchanged`: the kit knows it shows
+  // what it showed at the last present, so it need not be shown again (the pacing
+  // stays the same).
+  virtual int Present(const Surface& backBuffer, bool unchanged) = 0;
   // Takes pending window events into the input state (detail::InputState). Returns
   // false once the window was closed.
   virtual bool PumpEvents() = 0;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "draw_record.h"
 #include "kit/image.h"
 #include "kit_state.h"
 
@@ -160,15 +161,29 @@ void ScreenRow(const std::uint32_t* src, std::uint32_t* dst, int width, Lane rat
 }
 
 void BlurUncached(detail::Surface* img, const Kernel& k);
+void BlurNow(detail::Surface* img, int kernelWidth, int param);
 
 }  // namespace
 
 void GaussianBlur(int handle, int kernelWidth, int param) {
-  detail::Surface* img = detail::FindImage(handle);
+  const std::shared_ptr<detail::Surface> img = detail::PeekImage(handle);
   if (img == nullptr || param <= 0 || img->width <= 0 || img->height <= 0) return;
   if (kernelWidth != 16 && kernelWidth != 32) kernelWidth = 8;
+  if (KernelFor(kernelWidth, param).radius == 0) return;
+  if (detail::Recording()) {
+    const detail::ContentId id =
+        detail::OnTopOf(*img, detail::CallKey(detail::kBlurCall).Add(kernelWidth).Add(param));
+    detail::RecordOn(
+        img, id, [kernelWidth, param, image = img.get()] { BlurNow(image, kernelWidth, param); });
+    return;
+  }
+  BlurNow(img.get(), kernelWidth, param);
+}
+
+namespace {
+
+void BlurNow(detail::Surface* img, int kernelWidth, int param) {
   const Kernel& k = KernelFor(kernelWidth, param);
-  if (k.radius == 0) return;
 
   BlurState& blur = Blur();
   for (const BlurMemo& m : blur.memos) {
@@ -188,8 +203,6 @@ void GaussianBlur(int handle, int kernelWidth, int param) {
   memo.height = img->height;
   memo.output = img->pixels;
 }
-
-namespace {
 
 void BlurUncached(detail::Surface* img, const Kernel& k) {
   const int w = img->width, h = img->height, r = k.radius;
@@ -244,11 +257,30 @@ void BlurUncached(detail::Surface* img, const Kernel& k) {
 
 }  // namespace
 
+namespace {
+
+void ScreenBlendNow(const detail::Surface* src, detail::Surface* dst, int ratio);
+
+}  // namespace
+
 void ScreenBlend(int srcHandle, int dstHandle, int ratio) {
-  const detail::Surface* src = detail::FindImage(srcHandle);
-  detail::Surface* dst = detail::FindImage(dstHandle);
+  const std::shared_ptr<detail::Surface> src = detail::PeekImage(srcHandle);
+  const std::shared_ptr<detail::Surface> dst = detail::PeekImage(dstHandle);
   if (src == nullptr || dst == nullptr || ratio <= 0) return;
   ratio = std::min(ratio, 255);
+  if (detail::Recording()) {
+    const detail::ContentId id = detail::OnTopOf(
+        *dst, detail::CallKey(detail::kScreenBlendCall).Add(ratio).Add(src->recordedId));
+    detail::RecordOn(dst, id,
+                     [src, ratio, image = dst.get()] { ScreenBlendNow(src.get(), image, ratio); });
+    return;
+  }
+  ScreenBlendNow(src.get(), dst.get(), ratio);
+}
+
+namespace {
+
+void ScreenBlendNow(const detail::Surface* src, detail::Surface* dst, int ratio) {
   // Images of different sizes meet at their top-left corners.
   const int w = std::min(src->width, dst->width), h = std::min(src->height, dst->height);
   for (int y = 0; y < h; ++y) {
@@ -261,6 +293,8 @@ void ScreenBlend(int srcHandle, int dstHandle, int ratio) {
     }
   }
 }
+
+}  // namespace
 
 namespace detail {
 

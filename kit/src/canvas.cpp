@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "draw_record.h"
 #include "handle_table.h"
 #include "kit/draw.h"
 #include "kit/window.h"
@@ -12,14 +13,25 @@ namespace kit::detail {
 namespace {
 
 struct CanvasState {
-  Surface backBuffer{kScreenWidth, kScreenHeight, false, 0xFF000000u};
+  // Shared, as images are, so that recorded calls can hold on to their target.
+  std::shared_ptr<Surface> backBuffer =
+      std::make_shared<Surface>(kScreenWidth, kScreenHeight, false, 0xFF000000u);
   DrawState state;
-  HandleTable<Surface> images;
+  HandleTable<std::shared_ptr<Surface>> images;
+  Surface* executingTarget = nullptr;
 };
 
 CanvasState& Canvas() {
   static CanvasState canvas;
   return canvas;
+}
+
+void TakeAsUnknown(Surface& s) { s.shownId = s.recordedId = NewContentId(); }
+
+// What a clear makes of a picture; the same whatever was there and whatever the draw
+// state (a clear ignores the clip).
+ContentId ClearedId(const Surface& s) {
+  return CallKey(kClearCall).Add(s.width).Add(s.height).Add(s.hasAlpha).Value();
 }
 
 }  // namespace
@@ -31,18 +43,47 @@ Surface::Surface(int w, int h, bool alpha, std::uint32_t fill)
       pixels(static_cast<std::size_t>(std::max(w, 0)) * std::max(h, 0), fill) {}
 
 DrawState& State() { return Canvas().state; }
-Surface& BackBuffer() { return Canvas().backBuffer; }
+Surface& PeekBackBuffer() { return *Canvas().backBuffer; }
 int LiveImageCount() { return static_cast<int>(Canvas().images.size()); }
 
-Surface& Target() {
+Surface& BackBuffer() {
+  FlushDrawing();
+  TakeAsUnknown(*Canvas().backBuffer);
+  return *Canvas().backBuffer;
+}
+
+std::shared_ptr<Surface> TargetShared() {
   CanvasState& c = Canvas();
   if (c.state.target >= 0) {
-    if (Surface* s = c.images.Find(c.state.target)) return *s;
+    if (std::shared_ptr<Surface>* s = c.images.Find(c.state.target)) return *s;
   }
   return c.backBuffer;
 }
 
-bool TargetIsBackBuffer() { return &Target() == &BackBuffer(); }
+Surface& Target() {
+  CanvasState& c = Canvas();
+  if (c.executingTarget != nullptr) return *c.executingTarget;
+  if (c.state.target >= 0) {
+    if (std::shared_ptr<Surface>* s = c.images.Find(c.state.target)) return **s;
+  }
+  return *c.backBuffer;
+}
+
+bool TargetIsBackBuffer() { return &Target() == &PeekBackBuffer(); }
+
+void SetExecutingTarget(Surface* target) { Canvas().executingTarget = target; }
+
+void ForgetContentIds() {
+  CanvasState& c = Canvas();
+  TakeAsUnknown(*c.backBuffer);
+  for (auto& [handle, image] : c.images) TakeAsUnknown(*image);
+}
+
+void ResetBackBuffer() {
+  Surface& b = *Canvas().backBuffer;
+  std::fill(b.pixels.begin(), b.pixels.end(), 0xFF000000u);
+  b.shownId = b.recordedId = ClearedId(b);
+}
 
 void BlendPixel(int x, int y, std::uint32_t rgb, int weight) {
   SpanWriter().Pixel(x, y, rgb, weight);
@@ -50,14 +91,30 @@ void BlendPixel(int x, int y, std::uint32_t rgb, int weight) {
 
 void FillSpan(int x1, int x2, int y, std::uint32_t rgb) { SpanWriter().Span(x1, x2, y, rgb); }
 
-int AddImage(Surface surface) { return Canvas().images.Add(std::move(surface)); }
+int AddImage(Surface surface) {
+  // Pixels made at once (loaded, or drawing not recorded) are new content.
+  if (!surface.pixels.empty()) TakeAsUnknown(surface);
+  return Canvas().images.Add(std::make_shared<Surface>(std::move(surface)));
+}
 
 void SetNextImageHandleForTest(int handle) { Canvas().images.SetNextForTest(handle); }
 
-Surface* FindImage(int handle) { return Canvas().images.Find(handle); }
+std::shared_ptr<Surface> PeekImage(int handle) {
+  std::shared_ptr<Surface>* s = Canvas().images.Find(handle);
+  return s ? *s : nullptr;
+}
+
+Surface* FindImage(int handle) {
+  std::shared_ptr<Surface>* s = Canvas().images.Find(handle);
+  if (s == nullptr) return nullptr;
+  FlushDrawing();
+  TakeAsUnknown(**s);
+  return s->get();
+}
 
 bool EraseImage(int handle) {
   CanvasState& c = Canvas();
+  if (std::shared_ptr<Surface>* s = c.images.Find(handle)) (*s)->live = false;
   const bool erased = c.images.Remove(handle);
   if (erased && c.state.target == handle) {
     c.state.target = -1;
@@ -68,6 +125,7 @@ bool EraseImage(int handle) {
 
 void ReleaseAllImages() {
   CanvasState& c = Canvas();
+  DropRecordedDrawing();
   c.images.Clear();
   c.state.target = -1;
   c.state.clip = {0, 0, kScreenWidth, kScreenHeight};
@@ -129,7 +187,7 @@ void SetDrawTargetToBackBuffer() {
 }
 
 void SetDrawTarget(int surfaceHandle) {
-  if (surfaceHandle < 0 || detail::FindImage(surfaceHandle) == nullptr) {
+  if (surfaceHandle < 0 || detail::PeekImage(surfaceHandle) == nullptr) {
     if (surfaceHandle < 0) SetDrawTargetToBackBuffer();
     return;
   }
@@ -140,6 +198,13 @@ void SetDrawTarget(int surfaceHandle) {
 int GetDrawTarget() { return detail::TargetIsBackBuffer() ? -1 : State().target; }
 
 int ClearDrawTarget() {
+  // A clear sets every pixel, so its result does not depend on what was there.
+  if (detail::Recording()) {
+    const std::shared_ptr<detail::Surface> target = detail::TargetShared();
+    target->recordedId = detail::ClearedId(*target);
+    detail::RecordOn(target, target->recordedId, [] { ClearDrawTarget(); });
+    return 0;
+  }
   detail::Surface& t = detail::Target();
   std::fill(t.pixels.begin(), t.pixels.end(), t.hasAlpha ? 0x00000000u : 0xFF000000u);
   return 0;
@@ -147,6 +212,11 @@ int ClearDrawTarget() {
 
 void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
   if (x1 >= x2 || y1 >= y2) return;
+  if (detail::RecordOnDrawTarget(
+          detail::CallKey(detail::kBoxCall).Add(x1).Add(y1).Add(x2).Add(y2).Add(colour).Add(filled),
+          [=] { DrawBox(x1, y1, x2, y2, colour, filled); })) {
+    return;
+  }
   const detail::SpanWriter out;
   // Rows outside the clip are never visited, so a box millions of rows tall costs no
   // more than one the height of the screen.
@@ -164,9 +234,16 @@ void DrawBox(int x1, int y1, int x2, int y2, Colour colour, bool filled) {
   }
 }
 
-void DrawPixel(int x, int y, Colour colour) { detail::BlendPixel(x, y, colour, 255); }
+void DrawPixel(int x, int y, Colour colour) {
+  if (detail::RecordOnDrawTarget(detail::CallKey(detail::kPixelCall).Add(x).Add(y).Add(colour),
+                                 [=] { DrawPixel(x, y, colour); })) {
+    return;
+  }
+  detail::BlendPixel(x, y, colour, 255);
+}
 
 Colour ReadPixel(int x, int y) {
+  detail::FlushDrawing();
   const detail::Surface& t = detail::Target();
   if (x < 0 || y < 0 || x >= t.width || y >= t.height) return 0;
   return t.At(x, y) & 0xFFFFFFu;

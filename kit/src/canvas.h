@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,11 @@ struct Surface {
   int height = 0;
   bool hasAlpha = false;              // alpha matters when it is drawn "with transparency"
   std::vector<std::uint32_t> pixels;  // 0xAARRGGBB, row-major
+  // Content ids (draw_record.h): of what the pixels show, and of what they will show
+  // once the drawing recorded for this picture is done.
+  std::uint64_t shownId = 0;
+  std::uint64_t recordedId = 0;
+  bool live = true;  // false once its handle is deleted
 
   Surface() = default;
   Surface(int w, int h, bool alpha, std::uint32_t fill);
@@ -38,10 +44,20 @@ struct DrawState {
 };
 
 DrawState& State();
+// The back buffer, for a caller that reads or writes its pixels directly: recorded
+// drawing is done first, and its content is taken as unknown from then on.
 Surface& BackBuffer();
-// The surface drawing goes to now (the back buffer when the target is gone).
+// The back buffer as it is, recorded drawing left queued (the kit's own drawing code).
+Surface& PeekBackBuffer();
+// The surface drawing goes to now (the back buffer when the target is gone). While a
+// recorded call is done, the surface it was recorded onto.
 Surface& Target();
+std::shared_ptr<Surface> TargetShared();
 bool TargetIsBackBuffer();
+// The picture recorded calls are done onto; nullptr after them.
+void SetExecutingTarget(Surface* target);
+// Every picture's pixels taken as unknown (the saving turned on or off).
+void ForgetContentIds();
 
 // One source pixel blended onto a target pixel with the blend mode and brightness in
 // force; made once per shape or image, so the draw state is read once, not per pixel.
@@ -193,7 +209,11 @@ void FillSpan(int x1, int x2, int y, std::uint32_t rgb);
 
 // Image and surface handles.
 int AddImage(Surface surface);
+// For a caller that reads or writes the pixels directly: recorded drawing is done
+// first, and the image's content is taken as unknown from then on.
 Surface* FindImage(int handle);
+// The image as it is, recorded drawing left queued (the kit's own drawing code).
+std::shared_ptr<Surface> PeekImage(int handle);
 // Lets a test bring the handle count near its wrap.
 void SetNextImageHandleForTest(int handle);
 // Removes an image; the back buffer becomes the target if it was the target.
@@ -202,6 +222,8 @@ void ReleaseAllImages();
 
 // Called when the display is re-created or the kit starts: draw state to defaults.
 void ResetDrawState();
+// The back buffer black again, as at start.
+void ResetBackBuffer();
 
 // PNG writing (tests, screenshots). True on success.
 bool WritePngFile(const std::string& utf8Path, const Surface& surface);

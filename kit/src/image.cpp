@@ -15,6 +15,7 @@
 
 #include "c_handles.h"
 #include "canvas.h"
+#include "draw_record.h"
 #include "file_report.h"
 #include "kit/draw.h"
 #include "kit_state.h"
@@ -147,55 +148,100 @@ int LoadImage(const char* path) {
   return detail::AddImage(std::move(*picture));
 }
 
+namespace {
+
+// A new picture filled with one value. Recorded, its pixels are only made when drawing
+// on it is done: the glow makes and deletes two surfaces a frame, which a frame that is
+// skipped then never fills.
+int MakeFilled(int width, int height, bool alpha, std::uint32_t fill) {
+  if (!detail::Recording()) return detail::AddImage(NewSurface(width, height, alpha, fill));
+  detail::Surface s;
+  s.width = width;
+  s.height = height;
+  s.hasAlpha = alpha;
+  const int handle = detail::AddImage(std::move(s));
+  const std::shared_ptr<detail::Surface> made = detail::PeekImage(handle);
+  made->shownId = detail::kNoPixels;
+  const detail::ContentId id =
+      detail::CallKey(detail::kBlankImageCall).Add(width).Add(height).Add(alpha).Add(fill).Value();
+  detail::RecordOn(made, id, [width, height, fill, surface = made.get()] {
+    surface->pixels = Pool().buffers.Take(static_cast<std::size_t>(width) * height, fill);
+  });
+  return handle;
+}
+
+}  // namespace
+
 int MakeBlankImage(int width, int height) {
   if (!ValidSize(width, height)) return -1;
-  return detail::AddImage(NewSurface(width, height, false, 0xFF000000u));
+  return MakeFilled(width, height, false, 0xFF000000u);
 }
 
 int MakeSurface(int width, int height, bool withAlpha) {
   if (!ValidSize(width, height)) return -1;
-  return detail::AddImage(
-      NewSurface(width, height, withAlpha, withAlpha ? 0x00000000u : 0xFF000000u));
+  return MakeFilled(width, height, withAlpha, withAlpha ? 0x00000000u : 0xFF000000u);
 }
 
 void DeleteImage(int handle) {
-  if (detail::Surface* s = detail::FindImage(handle)) Pool().buffers.Give(std::move(s->pixels));
+  const std::shared_ptr<detail::Surface> s = detail::PeekImage(handle);
+  if (s == nullptr) return;
+  if (detail::Recording()) {
+    detail::RecordRelease(s,
+                          [surface = s.get()] { Pool().buffers.Give(std::move(surface->pixels)); });
+  } else {
+    Pool().buffers.Give(std::move(s->pixels));
+  }
   detail::EraseImage(handle);
 }
 
 bool GetImageSize(int handle, int* width, int* height) {
-  const detail::Surface* s = detail::FindImage(handle);
+  const std::shared_ptr<detail::Surface> s = detail::PeekImage(handle);
   if (s == nullptr) return false;
   if (width) *width = s->width;
   if (height) *height = s->height;
   return true;
 }
 
-void DrawImage(int x, int y, int handle, bool transparent) {
-  const detail::Surface* s = detail::FindImage(handle);
-  if (s == nullptr) return;
-  Blit(x, y, static_cast<long long>(x) + s->width, static_cast<long long>(y) + s->height, *s,
-       transparent);
-}
+namespace {
 
-void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
-  const detail::Surface* s = detail::FindImage(handle);
-  if (s == nullptr || x1 >= x2 || y1 >= y2) return;
+// An image drawn into x1 <= x < x2, y1 <= y < y2 of the draw target; recorded with the
+// content it will have then.
+void DrawImageInto(long long x1, long long y1, long long x2, long long y2,
+                   const std::shared_ptr<detail::Surface>& s, bool transparent) {
+  if (detail::RecordOnDrawTarget(detail::CallKey(detail::kImageCall)
+                                     .Add(x1)
+                                     .Add(y1)
+                                     .Add(x2)
+                                     .Add(y2)
+                                     .Add(transparent)
+                                     .Add(s->recordedId),
+                                 [=] { Blit(x1, y1, x2, y2, *s, transparent); })) {
+    return;
+  }
   Blit(x1, y1, x2, y2, *s, transparent);
 }
 
-int CaptureDrawTarget(int x1, int y1, int x2, int y2, int handle) {
-  detail::Surface* img = detail::FindImage(handle);
-  if (img == nullptr || static_cast<long long>(x2) - x1 != img->width ||
-      static_cast<long long>(y2) - y1 != img->height) {
-    return -1;
-  }
-  const detail::Surface& target = detail::Target();
+}  // namespace
+
+void DrawImage(int x, int y, int handle, bool transparent) {
+  const std::shared_ptr<detail::Surface> s = detail::PeekImage(handle);
+  if (s == nullptr) return;
+  DrawImageInto(x, y, static_cast<long long>(x) + s->width, static_cast<long long>(y) + s->height,
+                s, transparent);
+}
+
+void DrawImageStretched(int x1, int y1, int x2, int y2, int handle, bool transparent) {
+  const std::shared_ptr<detail::Surface> s = detail::PeekImage(handle);
+  if (s == nullptr || x1 >= x2 || y1 >= y2) return;
+  DrawImageInto(x1, y1, x2, y2, s, transparent);
+}
+
+namespace {
+
+void CaptureInto(int x1, int y1, const detail::Surface& target, detail::Surface* img) {
   if (img == &target) {
-    // Capturing a surface into itself: only the whole of it, in place, makes sense.
-    if (x1 != 0 || y1 != 0) return -1;
     for (std::uint32_t& px : img->pixels) px |= 0xFF000000u;
-    return 0;
+    return;
   }
   // Parts of the rectangle outside the target come out opaque black. In 64 bits: -x1
   // and width - x1 overflow an int when x1 is near INT_MIN.
@@ -216,12 +262,37 @@ int CaptureDrawTarget(int x1, int y1, int x2, int y2, int handle) {
     for (int x = inX1; x < inX2; ++x) drow[x] = srow[x + left] | 0xFF000000u;
     std::fill(drow + inX2, drow + w, 0xFF000000u);
   }
+}
+
+}  // namespace
+
+int CaptureDrawTarget(int x1, int y1, int x2, int y2, int handle) {
+  const std::shared_ptr<detail::Surface> img = detail::PeekImage(handle);
+  if (img == nullptr || static_cast<long long>(x2) - x1 != img->width ||
+      static_cast<long long>(y2) - y1 != img->height) {
+    return -1;
+  }
+  const std::shared_ptr<detail::Surface> target = detail::TargetShared();
+  // Capturing a surface into itself: only the whole of it, in place, makes sense.
+  if (img == target && (x1 != 0 || y1 != 0)) return -1;
+  if (detail::Recording()) {
+    // A capture sets every pixel of the image from the target's content (in place, from
+    // the image's own).
+    const detail::ContentId id =
+        detail::CallKey(detail::kCaptureCall).Add(x1).Add(y1).Add(target->recordedId).Value();
+    detail::RecordOn(img, id,
+                     [x1, y1, target, image = img.get()] { CaptureInto(x1, y1, *target, image); });
+    return 0;
+  }
+  CaptureInto(x1, y1, *target, img.get());
   return 0;
 }
 
 int SaveImagePng(int handle, const char* utf8Path) {
   if (utf8Path == nullptr) return -1;
-  const detail::Surface* s = handle == -1 ? &detail::BackBuffer() : detail::FindImage(handle);
+  detail::FlushDrawing();
+  const std::shared_ptr<detail::Surface> image = detail::PeekImage(handle);
+  const detail::Surface* s = handle == -1 ? &detail::PeekBackBuffer() : image.get();
   if (s == nullptr) return -1;
   return detail::WritePngFile(utf8Path, *s) ? 0 : -1;
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "canvas.h"
+#include "draw_record.h"
 #include "input_state.h"
 #include "kit/file_report.h"
 #include "kit/text.h"
@@ -15,6 +16,7 @@ void ResetKitState() {
   // Sounds first: their read-ahead thread and the audio callback are the only other
   // threads that touch the kit's state.
   ShutdownSoundSystem();
+  DropRecordedDrawing();  // recorded calls hold fonts and pictures released below
   ReleaseAllTextFields();
   ReleaseAllFonts();  // handles, glyphs, opened faces and the default font state
   ForgetPrivateFonts();
@@ -22,7 +24,7 @@ void ResetKitState() {
   ReleaseImageBuffers();
   ResetBlurCaches();
   ResetDrawState();
-  std::fill(BackBuffer().pixels.begin(), BackBuffer().pixels.end(), 0xFF000000u);
+  ResetBackBuffer();
   ResetInput();
   ForgetReportedFiles();
 }

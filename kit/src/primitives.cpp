@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "canvas.h"
+#include "draw_record.h"
 #include "kit/draw.h"
 
 namespace kit {
@@ -129,6 +130,16 @@ void FillPolygon(const std::array<Point, N>& pts, Colour colour) {
 }  // namespace
 
 void DrawLine(int x1, int y1, int x2, int y2, Colour colour, int thickness) {
+  if (detail::RecordOnDrawTarget(detail::CallKey(detail::kLineCall)
+                                     .Add(x1)
+                                     .Add(y1)
+                                     .Add(x2)
+                                     .Add(y2)
+                                     .Add(colour)
+                                     .Add(thickness),
+                                 [=] { DrawLine(x1, y1, x2, y2, colour, thickness); })) {
+    return;
+  }
   if (thickness <= 1) {
     ThinLine(detail::SpanWriter(), x1, y1, x2, y2, colour);
     return;
@@ -184,6 +195,11 @@ void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled) {
   // Far larger than any target: the walk would only burn time and memory.
   constexpr int kMaxRadius = 1 << 16;
   if (radius < 0 || radius > kMaxRadius) return;
+  if (detail::RecordOnDrawTarget(
+          detail::CallKey(detail::kCircleCall).Add(cx).Add(cy).Add(radius).Add(colour).Add(filled),
+          [=] { DrawCircle(cx, cy, radius, colour, filled); })) {
+    return;
+  }
   const detail::SpanWriter out;
   const detail::ClipRect& clip = out.Clip();
   if (static_cast<long long>(cx) + radius < clip.x1 ||
@@ -229,6 +245,21 @@ void DrawCircle(int cx, int cy, int radius, Colour colour, bool filled) {
 
 void DrawQuadrangle(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, Colour colour,
                     bool filled) {
+  if (detail::RecordOnDrawTarget(
+          detail::CallKey(detail::kQuadrangleCall)
+              .Add(x1)
+              .Add(y1)
+              .Add(x2)
+              .Add(y2)
+              .Add(x3)
+              .Add(y3)
+              .Add(x4)
+              .Add(y4)
+              .Add(colour)
+              .Add(filled),
+          [=] { DrawQuadrangle(x1, y1, x2, y2, x3, y3, x4, y4, colour, filled); })) {
+    return;
+  }
   if (!filled) {
     const detail::SpanWriter out;
     ThinLine(out, x1, y1, x2, y2, colour);

@@ -139,13 +139,15 @@ class SdlBackend final : public Backend {
     videoUp_ = false;
   }
 
-  int Present(const Surface& backBuffer) override {
+  int Present(const Surface& backBuffer, bool knownUnchanged) override {
     if (renderer_ == nullptr) return -1;
     // A screen at rest (the menu, a paused clock) is the same picture frame after frame:
     // uploading and scaling it again would cost most of the program's time for nothing.
-    const bool unchanged = !mustRepaint_ && shown_.size() == backBuffer.pixels.size() &&
-                           std::memcmp(shown_.data(), backBuffer.pixels.data(),
-                                       shown_.size() * sizeof(std::uint32_t)) == 0;
+    // The kit mostly knows; else the pixels are compared.
+    const bool unchanged =
+        !mustRepaint_ && shown_.size() == backBuffer.pixels.size() &&
+        (knownUnchanged || std::memcmp(shown_.data(), backBuffer.pixels.data(),
+                                       shown_.size() * sizeof(std::uint32_t)) == 0);
     if (!unchanged) {
       if (SDL_UpdateTexture(texture_.get(), nullptr, backBuffer.pixels.data(), kScreenWidth * 4) !=
           0) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "draw_record.h"
 #include "encoding.h"
 #include "file_report.h"
 #include "font_faces.h"
@@ -53,20 +54,48 @@ bool IsAntiAliased(FontType type) {
   return type == FontType::kAntiAliased || type == FontType::kAntiAliasedEdge;
 }
 
-detail::FontInstance* DefaultFont() {
+detail::FontKey DefaultFontKey() {
   TextState& t = Text();
   if (t.faceGeneration != detail::FaceGeneration()) {
     t.resolvedFace = detail::LookUpFace(t.face);
     t.faceGeneration = detail::FaceGeneration();
   }
-  return detail::GetFontInstance(
-      {t.resolvedFace, t.size, IsAntiAliased(t.type), t.thickness >= kBoldThickness});
+  return {t.resolvedFace, t.size, IsAntiAliased(t.type), t.thickness >= kBoldThickness};
+}
+
+detail::FontInstance* DefaultFont() { return detail::GetFontInstance(DefaultFontKey()); }
+
+// A glyph run in the font resolved now, drawn now or when the recorded drawing is done.
+// A face id always names the same font file, so the key names the glyphs.
+void DrawRun(const detail::FontKey& key, int x, int y, std::string_view s, Colour colour,
+             int spacing) {
+  detail::FontInstance* font = detail::GetFontInstance(key);
+  const std::uint32_t rgb = colour & 0xFFFFFFu;
+  if (detail::RecordOnDrawTarget(
+          detail::CallKey(detail::kTextCall)
+              .Add(key.face)
+              .Add(key.size)
+              .Add(key.antiAliased)
+              .Add(key.bold)
+              .Add(spacing)
+              .Add(x)
+              .Add(y)
+              .Add(rgb)
+              .AddBytes(s),
+          [=, text = std::string(s)] { detail::DrawGlyphRun(font, x, y, text, rgb, spacing); })) {
+    return;
+  }
+  detail::DrawGlyphRun(font, x, y, s, rgb, spacing);
 }
 
 const FontHandle* FindHandle(int handle) { return Text().handles.Find(handle); }
 
+detail::FontKey HandleFontKey(const FontHandle& h) {
+  return {h.face, h.size, h.antiAliased, h.bold};
+}
+
 detail::FontInstance* HandleFont(const FontHandle& h) {
-  return detail::GetFontInstance({h.face, h.size, h.antiAliased, h.bold});
+  return detail::GetFontInstance(HandleFontKey(h));
 }
 
 std::string_view Bytes(const char* text, int len) {
@@ -121,7 +150,7 @@ void DrawText(int x, int y, const char* text, Colour colour) {
   std::string_view s = Bytes(text, -1);
   if (s.empty()) return;
   detail::TrimGlyphCache();
-  detail::DrawGlyphRun(DefaultFont(), x, y, s, colour & 0xFFFFFFu, 0);
+  DrawRun(DefaultFontKey(), x, y, s, colour, 0);
 }
 
 void DrawFormattedText(int x, int y, Colour colour, const char* format, ...) {
@@ -157,7 +186,7 @@ void DrawTextWithFont(int x, int y, const char* text, Colour colour, int handle)
   std::string_view s = Bytes(text, -1);
   if (!h || s.empty()) return;
   detail::TrimGlyphCache();
-  detail::DrawGlyphRun(HandleFont(*h), x, y, s, colour & 0xFFFFFFu, h->spacing);
+  DrawRun(HandleFontKey(*h), x, y, s, colour, h->spacing);
 }
 
 void DeleteFontHandle(int handle) { Text().handles.Remove(handle); }

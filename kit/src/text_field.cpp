@@ -11,6 +11,7 @@
 #include <string>
 
 #include "canvas.h"
+#include "draw_record.h"
 #include "encoding.h"
 #include "handle_table.h"
 #include "input_state.h"
@@ -177,6 +178,20 @@ int ParseFieldNumber(const char* text) {
   return static_cast<int>(negative ? -value : value);
 }
 
+namespace {
+
+// The cursor: a bar two pixels wide, as tall as the font, at pen position cx.
+void DrawCursor(long long cx, long long y, long long bottom) {
+  constexpr Colour kWhite = 0xFFFFFF;
+  const detail::SpanWriter out;
+  const long long top = std::max<long long>(y, out.Clip().y1);
+  for (long long row = top; row < std::min<long long>(bottom, out.Clip().y2); ++row) {
+    out.Span(cx, cx + 2, row, kWhite);
+  }
+}
+
+}  // namespace
+
 void DrawTextField(int x, int y, int handle) {
   Field* f = Find(handle);
   if (!f) return;
@@ -186,11 +201,12 @@ void DrawTextField(int x, int y, int handle) {
   const long long cx =
       static_cast<long long>(x) + GetTextWidth(f->text.c_str(), static_cast<int>(f->cursor));
   const long long bottom = static_cast<long long>(y) + GetFontSize();
-  const detail::SpanWriter out;
-  const long long top = std::max<long long>(y, out.Clip().y1);
-  for (long long row = top; row < std::min<long long>(bottom, out.Clip().y2); ++row) {
-    out.Span(cx, cx + 2, row, kWhite);
+  if (detail::RecordOnDrawTarget(
+          detail::CallKey(detail::kTextFieldCursorCall).Add(cx).Add(y).Add(bottom),
+          [=] { DrawCursor(cx, y, bottom); })) {
+    return;
   }
+  DrawCursor(cx, y, bottom);
 }
 
 }  // namespace kit

@@ -5,6 +5,7 @@
 
 #include "backend.h"
 #include "canvas.h"
+#include "draw_record.h"
 #include "encoding.h"
 #include "input_state.h"
 #include "kit/clock.h"
@@ -58,7 +59,8 @@ int Start() {
   if (k.started) return 0;
   detail::Backend& backend = detail::ActiveBackend();
   detail::ResetDrawState();
-  std::fill(detail::BackBuffer().pixels.begin(), detail::BackBuffer().pixels.end(), 0xFF000000u);
+  detail::DropRecordedDrawing();
+  detail::ResetBackBuffer();
   ResetFontState();
   // Input is not cleared: a key still held from the start-up question stays held.
   if (backend.Open(k.config) != 0) return -1;
@@ -118,7 +120,10 @@ bool IsMouseCursorVisible() { return Kit().cursorVisible; }
 
 int Present() {
   if (!Kit().started) return -1;
-  int rc = detail::ActiveBackend().Present(detail::BackBuffer());
+  detail::FlushDrawing();
+  const bool unchanged = detail::BackBufferUnchangedSincePresent();
+  detail::NoteBackBufferPresented();
+  int rc = detail::ActiveBackend().Present(detail::PeekBackBuffer(), unchanged);
   LetSilentMixerCatchUp();
   return rc;
 }

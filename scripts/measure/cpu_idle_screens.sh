@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# CPU the real program costs under Xvfb, in one run: first on the menu, then on the
-# timer screen with the clock running (after Space and the start countdown) and the
-# music playing. Each screen is measured over SECONDS, split into WINDOWS equal parts;
-# the figures are % of one core from /proc/<pid>/stat (utime + stime, all threads) of
-# the program and of the X server, per part and as medians.
+# CPU the real program costs under Xvfb, in one run: first on the menu, then during the
+# start countdown (its five seconds, once), then on the timer screen with the clock
+# running and the music playing; then, as the baseline, a bare kit window (bare_window.cpp:
+# the kit clearing and presenting only), once as the kit runs and once with
+# QUILLMOOR_DRAW_AT_ONCE=1 (every clear done). Each screen is measured over SECONDS,
+# split into WINDOWS equal parts; the figures are % of one core from /proc/<pid>/stat
+# (utime + stime, all threads) of the program and of the X server, per part and as
+# medians.
 #   scripts/measure/cpu_idle_screens.sh RUN-DIR [SECONDS] [WINDOWS]
-# RUN-DIR is a built run folder (binary, image/, sound/, font/, Settings.dat); the
+# RUN-DIR is a built run folder (binary, image/, sound/, font/, Settings.dat) in a build
+# folder (the bare window links its kit/libkit.a; BUILD_DIR=... names another); the
 # program runs from a linked copy of it. Sound goes to SDL's disk driver, into
 # /dev/null.
 set -euo pipefail
@@ -14,7 +18,10 @@ run_dir=$(cd "${1:?usage: $0 RUN-DIR [SECONDS] [WINDOWS]}" && pwd)
 seconds=${2:-60}
 windows=${3:-6}
 
-source "$(dirname "$0")/../../tests/desktop/lib/x_session.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+build_dir=$(cd "${BUILD_DIR:-$run_dir/..}" && pwd)
+[ -f "$build_dir/kit/libkit.a" ] || { echo "no $build_dir/kit/libkit.a (set BUILD_DIR)" >&2; exit 1; }
+source "$here/../../tests/desktop/lib/x_session.sh"
 scratch=$(mktemp -d)
 cleanup() {
   stop_session
@@ -25,6 +32,9 @@ trap cleanup EXIT
 for item in quillmoor image sound font; do ln -s "$run_dir/$item" "$scratch/$item"; done
 [ -f "$run_dir/Settings.dat" ] || { echo "no Settings.dat in $run_dir" >&2; exit 1; }
 cp "$run_dir/Settings.dat" "$scratch/Settings.dat"
+# shellcheck disable=SC2046
+c++ -std=c++20 -O2 -I"$here/../../kit/include" "$here/bare_window.cpp" -o "$scratch/bare_window" \
+  "$build_dir/kit/libkit.a" $(pkg-config --libs sdl2 fontconfig freetype2 libmpg123) -lm -lpthread
 
 start_xvfb 640x480 /dev/null
 
@@ -37,11 +47,12 @@ ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 now_ns() { date +%s%N; }
 hz=$(getconf CLK_TCK)
 
-# measure NAME: WINDOWS parts of SECONDS/WINDOWS each; prints one line per part and
-# the medians.
+# measure NAME [PARTS PART-MS]: WINDOWS parts of SECONDS/WINDOWS each (or as given);
+# prints one line per part and the medians.
 measure() {
-  local part_ms=$((seconds * 1000 / windows)) i p0 x0 t0 p1 x1 t1 program_parts="" server_parts=""
-  for ((i = 0; i < windows; i++)); do
+  local part_ms=${3:-$((seconds * 1000 / windows))} parts=${2:-$windows}
+  local i p0 x0 t0 p1 x1 t1 program_parts="" server_parts=""
+  for ((i = 0; i < parts; i++)); do
     p0=$(ticks "$program_pid") x0=$(ticks "$xvfb_pid") t0=$(now_ns)
     sleep "$(awk -v ms="$part_ms" 'BEGIN { print ms / 1000 }')"
     p1=$(ticks "$program_pid") x1=$(ticks "$xvfb_pid") t1=$(now_ns)
@@ -63,7 +74,9 @@ measure menu
 xdotool key Return
 sleep 3
 xdotool key space
-sleep 7  # the five-second countdown, then the clock runs
+sleep 0.5
+measure countdown 1 4000  # within the five-second countdown
+sleep 2.5  # the countdown ends, the clock runs
 before=$(mktemp --suffix=.png -p "$scratch")
 after=$(mktemp --suffix=.png -p "$scratch")
 import -window root -crop 560x230+40+50 "$before"
@@ -72,10 +85,30 @@ import -window root -crop 560x230+40+50 "$after"
 changed=$(compare -metric AE "$before" "$after" null: 2>&1 || true)
 [ "$changed" -gt 100 ] || { echo "the clock does not seem to run ($changed pixels changed)" >&2; exit 1; }
 measure match
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
 
-echo "medians over $windows parts of $((seconds / windows)) s:"
-awk -v pm="${medians[program_menu]}" -v pt="${medians[program_match]}" \
-  -v sm="${medians[server_menu]}" -v st="${medians[server_match]}" 'BEGIN {
-    printf "  program: menu %.2f %%, match %.2f %% (ratio %.2f)\n", pm, pt, (pm > 0 ? pt / pm : 0)
-    printf "  Xvfb:    menu %.2f %%, match %.2f %% (ratio %.2f)\n", sm, st, (sm > 0 ? st / sm : 0)
-  }'
+# bare NAME [ENV...]: the bare window, measured like the screens.
+bare() {
+  local name=$1
+  shift
+  (cd "$scratch" && exec env "$@" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+    ./bare_window >"$scratch/bare.log" 2>&1) &
+  program_pid=$!
+  sleep 3
+  measure "$name"
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+}
+bare bare QUILLMOOR_DRAW_AT_ONCE=0
+bare bare_at_once QUILLMOOR_DRAW_AT_ONCE=1
+
+echo "medians over $windows parts of $((seconds / windows)) s (the countdown: one part of 4 s):"
+for who in program server; do
+  awk -v who="$who" -v pm="${medians[${who}_menu]}" -v pc="${medians[${who}_countdown]}" \
+    -v pt="${medians[${who}_match]}" -v pb="${medians[${who}_bare]}" \
+    -v pa="${medians[${who}_bare_at_once]}" 'BEGIN {
+      printf "  %-7s menu %.2f %%, countdown %.2f %%, match %.2f %%, bare window %.2f %% (drawing at once %.2f %%)\n",
+        (who == "program" ? "program" : "Xvfb"), pm, pc, pt, pb, pa
+    }'
+done

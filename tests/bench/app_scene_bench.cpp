@@ -5,10 +5,18 @@
 
 #include "app/key_hold_frames.h"
 #include "app/scene_mgr.h"
+#include "draw_record.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 
 namespace {
+
+// Arg 1: the kit records drawing and skips frames that show nothing new; arg 0: it
+// draws every call at once.
+void UseRecording(benchmark::State& state) {
+  kit::detail::SetDrawRecording(state.range(0) != 0);
+  state.SetLabel(state.range(0) != 0 ? "recorded" : "drawn at once");
+}
 
 class SceneRun {
  public:
@@ -39,18 +47,20 @@ class SceneRun {
 };
 
 void BM_MenuFrame(benchmark::State& state) {
+  UseRecording(state);
   SceneRun run;
   run.Frame();
   for (auto _ : state) run.Frame();
 }
-BENCHMARK(BM_MenuFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MenuFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_EndFrame(benchmark::State& state) {
+  UseRecording(state);
   SceneRun run;
   run.manager().ChangeScene(SceneId::End);
   run.Frame();  // the menu's fade-out and the first End frame
   for (auto _ : state) run.Frame();
 }
-BENCHMARK(BM_EndFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EndFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

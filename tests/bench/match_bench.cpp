@@ -12,11 +12,19 @@
 
 #include "app/key_hold_frames.h"
 #include "app/scene_mgr.h"
+#include "draw_record.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "scenes/game.h"
 
 namespace {
+
+// Arg 1: the kit records drawing and skips frames that show nothing new, as the program
+// runs; arg 0: it draws every call at once, as it did before it recorded.
+void UseRecording(benchmark::State& state) {
+  kit::detail::SetDrawRecording(state.range(0) != 0);
+  state.SetLabel(state.range(0) != 0 ? "recorded" : "drawn at once");
+}
 
 // The program on the timer screen with the clock running, as after Space and the start
 // countdown with the pack's default Settings.dat (music playing).
@@ -83,6 +91,7 @@ class MatchRun {
 
 // The typical frame: 29 of 30 frames show the time the previous frame showed.
 void BM_MatchFrameSameSecond(benchmark::State& state) {
+  UseRecording(state);
   MatchRun run;
   if (run.error() != nullptr) {
     state.SkipWithError(run.error());
@@ -99,11 +108,12 @@ void BM_MatchFrameSameSecond(benchmark::State& state) {
     state.SkipWithError("the clock did not stay at 02:31");
   }
 }
-BENCHMARK(BM_MatchFrameSameSecond)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrameSameSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The frame in which a new second shows: every frame here shows a time that none of the
 // last hundred frames showed.
 void BM_MatchFrameNewSecond(benchmark::State& state) {
+  UseRecording(state);
   MatchRun run;
   if (run.error() != nullptr) {
     state.SkipWithError(run.error());
@@ -125,11 +135,12 @@ void BM_MatchFrameNewSecond(benchmark::State& state) {
     state.SkipWithError("a frame showed the previous frame's time");
   }
 }
-BENCHMARK(BM_MatchFrameNewSecond)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MatchFrameNewSecond)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // One frame of the start countdown as its loop draws it, with the sector at 99.9 %
 // (999 quadrangles), as in the first frame of "5".
 void BM_CountdownFrameFullSector(benchmark::State& state) {
+  UseRecording(state);
   MatchRun run;
   if (run.error() != nullptr) {
     state.SkipWithError(run.error());
@@ -152,6 +163,6 @@ void BM_CountdownFrameFullSector(benchmark::State& state) {
     kit::Present();
   }
 }
-BENCHMARK(BM_CountdownFrameFullSector)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CountdownFrameFullSector)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,10 +6,10 @@
 Small files of each kind the targets load, made here so that they stay small and say
 what they hold: the default Settings.dat and variations, tiny PNGs and BMPs of each
 layout the loader reads, short WAVs and MP3s (lame), subsets of Debian's DejaVu Sans
-and DSEG7 fonts (python3-fonttools), and text-entry field scripts. The seeds are kept
-in the repository; run this again only to change them. The JPEG, run-length BMP and
-Ogg Vorbis seeds are copies of the test files that tests/data/make_operator_fixtures.sh
-makes (ImageMagick, oggenc). Inputs that once made a target
+and DSEG7 fonts (python3-fonttools), text-entry field scripts and frames of drawing
+calls. The seeds are kept in the repository; run this again only to change them. The
+JPEG, run-length BMP and Ogg Vorbis seeds are copies of the test files that
+tests/data/make_operator_fixtures.sh makes (ImageMagick, oggenc). Inputs that once made a target
 fail are kept beside them, named for what they hold.
 """
 
@@ -135,6 +135,41 @@ def text_field_seeds(folder):
           bytes([type_utf8, 3, 0x41, 0x42, 0x43]))
 
 
+def draw_record_seeds(folder):
+    # Frames of calls (see draw_record_fuzz.cpp): a head byte (call count, or 0x80 for
+    # a repeat of the frame before), then per call a kind and eight argument bytes.
+    (clear, box, line, circle, quad, pixel, blend, bright, clip, target, make, delete,
+     image, stretched, capture, blur, screen, text_or_read) = range(18)
+
+    def call(kind, *args):
+        return bytes([kind]) + bytes(args) + bytes(8 - len(args))
+
+    def frame(*calls):
+        return bytes([len(calls)]) + b"".join(calls)
+
+    repeat = b"\x80"
+    glow = frame(call(clear), call(box, 40, 40, 90, 70, 1, 200, 30, 30),
+                 call(make, 0, 47, 39, 1), call(capture, 0, 36, 36),
+                 call(make, 1, 47, 39, 1), call(capture, 1, 36, 36), call(blur, 1, 0, 60),
+                 call(screen, 0, 1, 255), call(image, 1, 36, 36, 1), call(delete, 0),
+                 call(delete, 1))
+    moved = glow.replace(call(box, 40, 40, 90, 70, 1, 200, 30, 30),
+                         call(box, 41, 40, 90, 70, 1, 200, 30, 30))
+    write(folder, "glow_repeated_then_moved.bin", glow + repeat + repeat + moved + repeat)
+    kept = frame(call(clear), call(target, 0), call(clear), call(text_or_read, 34, 34, 5, 7, 1, 255, 255, 0),
+                 call(target, 4), call(image, 0, 40, 40, 0), call(text_or_read, 45, 45, 0, 0, 0))
+    write(folder, "kept_surface_drawn_then_shown.bin",
+          frame(call(make, 0, 30, 20, 0)) + kept + repeat +
+          frame(call(target, 0), call(box, 30, 30, 40, 40, 1, 0, 0, 255), call(target, 4)) + kept)
+    state = frame(call(clear), call(blend, 1, 128), call(bright, 200, 100, 50),
+                  call(clip, 32, 32, 80, 70, 0), call(circle, 50, 50, 20, 0, 1, 10, 200, 90),
+                  call(line, 30, 30, 90, 60, 3, 255, 255, 255), call(quad, 33, 34, 70, 90, 1, 0, 99, 0),
+                  call(pixel, 40, 41, 0, 0, 0, 9, 9, 9), call(blend, 2, 200),
+                  call(stretched, 0, 30, 30, 60, 50, 1))
+    write(folder, "blend_brightness_clip_repeated.bin", frame(call(make, 0, 9, 9, 1)) + state +
+          repeat + state.replace(call(blend, 1, 128), call(blend, 1, 129)) + repeat)
+
+
 def main():
     corpus = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "corpus")
     settings_seeds(os.path.join(corpus, "settings_load_fuzz"))
@@ -142,6 +177,7 @@ def main():
     sound_seeds(os.path.join(corpus, "sound_decode_fuzz"))
     font_seeds(os.path.join(corpus, "font_register_fuzz"))
     text_field_seeds(os.path.join(corpus, "text_field_fuzz"))
+    draw_record_seeds(os.path.join(corpus, "draw_record_fuzz"))
 
 
 if __name__ == "__main__":

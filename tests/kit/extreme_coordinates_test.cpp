@@ -231,10 +231,12 @@ TEST_F(ExtremeCoordinatesTest, CapturesAtTheEndsOfTheIntRangeComeOutBlackOrAreRe
   };
   for (const Capture& c : captures) {
     SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2);
-    kit::detail::Surface* surface = kit::detail::FindImage(img);
-    std::fill(surface->pixels.begin(), surface->pixels.end(), 0xFF123456u);
+    std::fill(kit::detail::FindImage(img)->pixels.begin(),
+              kit::detail::FindImage(img)->pixels.end(), 0xFF123456u);
     EXPECT_EQ(kit::CaptureDrawTarget(c.x1, c.y1, c.x2, c.y2, img), c.result);
     if (c.result != 0) continue;
+    // Looked up again: the capture may have been recorded, and is done at this look.
+    const kit::detail::Surface* surface = kit::detail::FindImage(img);
     const auto white = std::count(surface->pixels.begin(), surface->pixels.end(), 0xFFFFFFFFu);
     // Outside the screen comes out black, the rest is the screen's background or box.
     EXPECT_EQ(white, c.whitePixels);

@@ -1,0 +1,182 @@
+// The queue of recorded drawing calls, and the one decision: do them, or drop them.
+#include "draw_record.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace kit::detail {
+namespace {
+
+struct RecordedCall {
+  std::shared_ptr<Surface> target;
+  ContentId after;  // the target's id once this call is done
+  DrawState state;
+  std::function<void()> draw;
+  bool releases = false;  // gives a deleted picture's pixels back: done even when dropped
+};
+
+struct RecordState {
+  bool on = !AtOnceAsked();
+  bool running = false;  // a recorded call is being done: calls draw at once
+  std::vector<RecordedCall> calls;
+  ContentId presented = kNoPixels;
+  std::uint64_t nextUnique = 1;
+  long long dropped = 0;
+
+  static bool AtOnceAsked() {
+    const char* v = std::getenv("QUILLMOOR_DRAW_AT_ONCE");
+    return v != nullptr && std::strcmp(v, "1") == 0;
+  }
+};
+
+RecordState& Record() {
+  static RecordState state;
+  return state;
+}
+
+// A 64-bit finaliser (MurmurHash3's): every input bit reaches every output bit.
+std::uint64_t Fmix(std::uint64_t k) {
+  k ^= k >> 33;
+  k *= 0xff51afd7ed558ccdULL;
+  k ^= k >> 33;
+  k *= 0xc4ceb9fe1a85ec53ULL;
+  k ^= k >> 33;
+  return k;
+}
+
+// Does every call in order; each picture's shown id follows.
+void RunAll(std::vector<RecordedCall>& calls) {
+  RecordState& r = Record();
+  const DrawState saved = State();
+  r.running = true;
+  for (RecordedCall& c : calls) {
+    State() = c.state;
+    SetExecutingTarget(c.target.get());
+    c.draw();
+    if (!c.releases) c.target->shownId = c.after;
+  }
+  SetExecutingTarget(nullptr);
+  State() = saved;
+  r.running = false;
+}
+
+}  // namespace
+
+ContentId NewContentId() {
+  // Odd constants keep these apart from every recipe's hash in practice; 0 is never made.
+  const ContentId id = Fmix(0x5bd1e9955bd1e995ULL ^ Record().nextUnique++);
+  return id == kNoPixels ? 1 : id;
+}
+
+CallKey::CallKey(std::uint64_t kind) : h_(Fmix(kind + 0x9e3779b97f4a7c15ULL)) {}
+
+CallKey& CallKey::Add(std::uint64_t value) {
+  h_ = Fmix(h_ ^ Fmix(value + 0x632be59bd9b4e019ULL)) + 0x9e3779b97f4a7c15ULL;
+  return *this;
+}
+
+CallKey& CallKey::AddBytes(std::string_view bytes) {
+  Add(static_cast<std::uint64_t>(bytes.size()));
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    Add(word);
+  }
+  std::uint64_t tail = 0;
+  std::memcpy(&tail, bytes.data() + i, bytes.size() - i);
+  return Add(tail);
+}
+
+CallKey& CallKey::AddDrawState(const DrawState& s) {
+  return Add(static_cast<int>(s.blend))
+      .Add(s.blendParam)
+      .Add(s.brightR)
+      .Add(s.brightG)
+      .Add(s.brightB)
+      .Add(s.clip.x1)
+      .Add(s.clip.y1)
+      .Add(s.clip.x2)
+      .Add(s.clip.y2);
+}
+
+ContentId CallKey::Value() const {
+  const ContentId id = Fmix(h_);
+  return id == kNoPixels ? 1 : id;
+}
+
+bool Recording() { return Record().on && !Record().running; }
+
+bool DrawRecordingOn() { return Record().on; }
+
+void SetDrawRecording(bool on) {
+  RecordState& r = Record();
+  if (r.on == on) return;
+  FlushDrawing();
+  r.on = on;
+  // Drawing done at once keeps no ids: start afresh from what the pixels hold.
+  ForgetContentIds();
+  r.presented = kNoPixels;
+}
+
+ContentId OnTopOf(const Surface& target, CallKey key) { return key.Add(target.recordedId).Value(); }
+
+void RecordOn(const std::shared_ptr<Surface>& target, ContentId after, std::function<void()> draw) {
+  target->recordedId = after;
+  Record().calls.push_back({target, after, State(), std::move(draw)});
+}
+
+void RecordRelease(const std::shared_ptr<Surface>& target, std::function<void()> release) {
+  Record().calls.push_back({target, target->recordedId, State(), std::move(release), true});
+}
+
+bool RecordOnDrawTarget(CallKey key, std::function<void()> draw) {
+  if (!Recording()) return false;
+  key.AddDrawState(State());
+  const std::shared_ptr<Surface> target = TargetShared();
+  RecordOn(target, OnTopOf(*target, key), std::move(draw));
+  return true;
+}
+
+void FlushDrawing() {
+  RecordState& r = Record();
+  if (r.calls.empty() || r.running) return;
+  // Pictures deleted meanwhile are not looked at: only what they gave others counts,
+  // and that is in the others' ids.
+  bool needed = false;
+  for (const RecordedCall& c : r.calls) {
+    if (c.target->live && c.target->shownId != c.target->recordedId) {
+      needed = true;
+      break;
+    }
+  }
+  std::vector<RecordedCall> calls = std::exchange(r.calls, {});
+  if (needed) {
+    RunAll(calls);
+  } else {
+    ++r.dropped;
+    // Every live picture holds its result already; a deleted one's buffer goes back
+    // to the pool as its deletion would have given it.
+    for (RecordedCall& c : calls) {
+      if (c.releases) c.draw();
+    }
+  }
+}
+
+void DropRecordedDrawing() {
+  Record().calls.clear();
+  Record().presented = kNoPixels;
+}
+
+bool BackBufferUnchangedSincePresent() {
+  const RecordState& r = Record();
+  return r.on && PeekBackBuffer().shownId == r.presented;
+}
+
+long long DroppedFlushCount() { return Record().dropped; }
+
+void NoteBackBufferPresented() { Record().presented = PeekBackBuffer().shownId; }
+
+}  // namespace kit::detail
