@@ -25,7 +25,7 @@ class OperatorFilesProgramTest : public ProgramTest {
   void OwnFolder(const char* dir, const std::vector<std::string>& leave = {}) {
     RemoveData(dir);
     fs::create_directory(work_ / dir);
-    for (const auto& entry : fs::directory_iterator(fs::path(QUILLMOOR_RUN_DIR) / dir)) {
+    for (const auto& entry : fs::directory_iterator(fs::path(QUILLMOOR_PACK_DIR) / dir)) {
       const std::string name = entry.path().filename().string();
       if (std::find(leave.begin(), leave.end(), name) == leave.end()) {
         fs::create_symlink(entry.path(), work_ / dir / name);

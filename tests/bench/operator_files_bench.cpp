@@ -39,10 +39,10 @@ struct Inputs {
     if (mkdtemp(pattern) == nullptr) std::abort();
     root = pattern;
     for (const char* dir : {"font", "sound"}) {
-      fs::create_directory_symlink(fs::path(QUILLMOOR_RUN_DIR) / dir, root / dir);
+      fs::create_directory_symlink(fs::path(QUILLMOOR_PACK_DIR) / dir, root / dir);
     }
     fs::create_directory(root / "image");
-    for (const auto& e : fs::directory_iterator(fs::path(QUILLMOOR_RUN_DIR) / "image")) {
+    for (const auto& e : fs::directory_iterator(fs::path(QUILLMOOR_PACK_DIR) / "image")) {
       fs::create_symlink(e.path(), root / "image" / e.path().filename());
     }
     // A smooth picture with some detail, as a photograph would compress.
@@ -128,7 +128,7 @@ void BM_TimeToMenu(benchmark::State& state, const char* background) {
   const fs::path back = in.root / "image" / "back.bmp";
   fs::remove(back);
   const fs::path source = std::string(background) == "pack"
-                              ? fs::path(QUILLMOOR_RUN_DIR) / "image" / "back.bmp"
+                              ? fs::path(QUILLMOOR_PACK_DIR) / "image" / "back.bmp"
                               : in.root / background;
   fs::create_symlink(source, back);
   double peak = 0;
@@ -177,7 +177,7 @@ void BM_LoadMusic(benchmark::State& state, const char* music) {
     state.SkipWithError("no oggenc to make the 60-minute Ogg file");
     return;
   }
-  const std::string path = pack ? (fs::path(QUILLMOOR_RUN_DIR) / "sound" / "bgm.mp3").string()
+  const std::string path = pack ? (fs::path(QUILLMOOR_PACK_DIR) / "sound" / "bgm.mp3").string()
                                 : (in.root / music).string();
   double peak = 0;
   for (auto _ : state) {

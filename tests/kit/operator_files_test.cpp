@@ -152,7 +152,7 @@ TEST_F(OperatorFilesTest, SoundsAndFontsAreFoundTheSameWay) {
   const int sound = kit::LoadSound("sound\\music\\bgm.mp3", 1);
   EXPECT_NE(sound, -1);
   kit::DeleteSound(sound);
-  Place(fs::path(QUILLMOOR_RUN_DIR) / "font/7barP.ttf", "Font/7BARP.TTF");
+  Place(fs::path(QUILLMOOR_PACK_DIR) / "font/7barP.ttf", "Font/7BARP.TTF");
   EXPECT_GT(kit::RegisterPrivateFont("font\\7barP.ttf"), 0);
 }
 
