@@ -122,7 +122,7 @@ windows_build_deps() {
     -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON >&2
   cmake --build "$work/sdl2-build" -j"$jobs" >&2
   cmake --install "$work/sdl2-build" >&2
-  sed -i -e 's/-lSDL2main//; s/-mwindows//; s/-lmingw32//' "$prefix/lib/pkgconfig/sdl2.pc"
+  sed -i -e 's/-lSDL2main//g; s/-mwindows//g; s/-lmingw32//g' "$prefix/lib/pkgconfig/sdl2.pc"
 
   # FreeType: the program opens only TrueType and OpenType fonts without compressed
   # tables, so none of the optional libraries.
