@@ -8,6 +8,8 @@
 #
 # QUILLMOOR_WINDOWS_DEPS_CACHE moves the cache (default ~/.cache/quillmoor/windows-deps).
 set -euo pipefail
+# A failing step inside $(...) stops the script too.
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 root=$PWD
 source scripts/windows/deps.sh
@@ -18,10 +20,16 @@ deps=$(windows_build_deps)
 echo "Windows libraries: $deps"
 
 build=$root/build-windows
+# stb's headers (libstb-dev) as <stb/...>: a folder of their own, since /usr/include as a
+# whole holds the Linux C library's headers.
+mkdir -p "$build/stb-include"
+ln -sfn /usr/include/stb "$build/stb-include/stb"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_WINDOWS_DEPS="$deps" \
-  -DSTB_INCLUDE_DIR=/usr/include/stb -DQUILLMOOR_WERROR=ON
-cmake --build "$build" -j"$(nproc)"
+  -DSTB_INCLUDE_DIR="$build/stb-include/stb" \
+  -DCMAKE_CXX_STANDARD_INCLUDE_DIRECTORIES="$build/stb-include" -DQUILLMOOR_WERROR=ON
+# The release needs the program and its data pack; scripts/test-windows.sh builds the rest.
+cmake --build "$build" -j"$(nproc)" --target quillmoor data_pack
 
 # The release folder: the exe (without its debugging sections) and the data pack as the
 # run folder has it, with a fresh default Settings.dat (the run folder's may hold

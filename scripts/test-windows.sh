@@ -11,6 +11,7 @@ started=$SECONDS
 
 bash scripts/build-windows.sh
 build=$root/build-windows
+cmake --build "$build" -j"$(nproc)"
 built=$SECONDS
 
 source scripts/windows/wine.sh

@@ -150,7 +150,8 @@ windows_build_deps() {
   windows_fetch_source benchmark "$benchmark" "$work/benchmark"
   cmake -S "$work/benchmark" -B "$work/benchmark-build" "${cmake_common[@]}" \
     -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
-    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON >&2
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON \
+    -DGIT_VERSION="$(echo "$benchmark" | sed 's/-[^-]*$//')" >&2
   cmake --build "$work/benchmark-build" -j"$jobs" >&2
   cmake --install "$work/benchmark-build" >&2
 
