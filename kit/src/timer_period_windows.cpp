@@ -1,6 +1,5 @@
 // The multimedia timer's resolution, which also sets how finely Sleep wakes. Each end
 // must match a request Windows granted, so refused requests are not ended.
-#include <timeapi.h>
 #include <windows.h>
 
 #include <map>
