@@ -16,13 +16,14 @@ built=$SECONDS
 
 source scripts/windows/wine.sh
 trap wine_stop EXIT
+# The test programs need no display.
+unset DISPLAY
 wine_start "$build/wine-prefix"
 echo "Wine ready after $((SECONDS - built)) s"
 
-# The test programs need no display; each case runs in its own process, as on Linux.
-# Excluded here: the cases that need /proc's count of the bytes read, which Wine does
+# Each case runs in its own process, as on Linux. Excluded here: the cases that need /proc's count of the bytes read, which Wine does
 # not keep (their read bounds would check nothing).
-env -u DISPLAY QUILLMOOR_TEST_ARTIFACTS="$build/test-artifacts" \
+QUILLMOOR_TEST_ARTIFACTS="$build/test-artifacts" \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)" \
   -E "$(grep -v '^#' tests/windows-excluded-tests.txt | paste -sd'|')"
 tested=$SECONDS
@@ -30,6 +31,8 @@ tested=$SECONDS
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zip_file=$root/dist/Quillmoor-$version-win64.zip
 bash scripts/windows/check-imports.sh "$zip_file"
+
+wine_stop
 
 unzipped=$build/unzipped
 rm -rf "$unzipped"

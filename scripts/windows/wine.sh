@@ -1,5 +1,6 @@
 # Wine for running the Windows build here. Source it; it defines:
-#   wine_start PREFIX-FOLDER  makes (once) and starts a Wine prefix: exports WINEPREFIX,
+#   wine_start PREFIX-FOLDER  makes (once) and starts a Wine prefix on $DISPLAY (or none):
+#                             exports WINEPREFIX,
 #                             WINE (the wine64 loader) and the settings below, and keeps
 #                             a wineserver running until wine_stop
 #   wine_stop                 ends that wineserver and every program still running in
@@ -28,8 +29,10 @@ wine_start() {
   fi
   # A server that stays up (it puts itself in the background): otherwise every program
   # started under Wine starts one, and Wine's services, again (seconds each).
+  # Wine's desktop (explorer.exe) starts with the first program and keeps the screen it
+  # found: start it on the display given now (none: a desktop without a screen).
   "$WINESERVER" -p
-  env -u DISPLAY "$WINE" cmd /c exit >/dev/null 2>&1 || true
+  "$WINE" cmd /c exit >/dev/null 2>&1 || true
 }
 
 wine_stop() {

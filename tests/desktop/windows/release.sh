@@ -8,14 +8,15 @@
 # settings screen and checks the stored form written, and ends through "終了" and the
 # credits with exit code 0. Prints the time from start to the question.
 # Arguments: the unzipped release folder (quillmoor.exe and its data) and a scratch
-# folder. Wine must be prepared (scripts/windows/wine.sh: WINE, WINEPREFIX exported).
+# folder. WINEPREFIX names a Wine prefix (scripts/windows/wine.sh makes one); no other
+# Wine program may run in it meanwhile.
 set -euo pipefail
 
 release_dir=$(cd "$1" && pwd)
 out_root="${2:-/tmp}/desktop-windows-release"
 rm -rf "$out_root"
 mkdir -p "$out_root"
-: "${WINE:?prepare Wine first (scripts/windows/wine.sh)}"
+: "${WINEPREFIX:?give the Wine prefix to run in (scripts/windows/wine.sh makes one)}"
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 log() { echo "windows release: [${SECONDS}s] $*"; }
@@ -38,6 +39,29 @@ fail() {
 source "$here/lib/screens.sh"
 source "$here/lib/audio.sh"
 
+# The start-up question under Wine: the one "Quillmoor" window narrower than the screen
+# (the main window shows briefly at other sizes before it fills the screen, and a Return
+# it received would enter the timer).
+question_window() {
+  xwininfo -root -tree | awk '!found && index($0, "\"Quillmoor\"") {
+      split($0, a, /\)  /); split(a[2], g, "x"); if (g[1] + 0 < 600) { print $1; found = 1 } }'
+}
+# Answers Yes (Return) once the box is there, and asks again only after the box is gone
+# without a main window.
+answer_yes() {
+  wait_for 60 question_window >/dev/null || fail "no start-up question"
+  local box end=$((SECONDS + 30)) i
+  while [ -z "$(main_window)" ]; do
+    [ $SECONDS -lt $end ] || fail "no main window"
+    box=$(question_window)
+    [ -n "$box" ] && { xdotool key --window "$box" Return 2>/dev/null || true; }
+    for i in $(seq 1 25); do
+      [ -n "$(question_window)" ] || break
+      sleep 0.2
+    done
+  done
+}
+
 # The operator's folder: a copy of the release, with the music under a Japanese name.
 folder="$out_root/クイルムーア 大会"
 cp -r "$release_dir" "$folder"
@@ -55,6 +79,10 @@ settings_record 3 >"$folder/Settings.dat"
 cp "$folder/Settings.dat" "$out_root/expected-Settings.dat"
 
 start_xvfb 640x480 "$out_root/xvfb.log" || fail "Xvfb did not start"
+# Wine's desktop on this display: a server of its own for the test, ended at exit.
+source "$here/../../scripts/windows/wine.sh"
+wine_start "$WINEPREFIX"
+trap 'stop_session; wine_stop' EXIT
 log "display $DISPLAY, folder $folder"
 
 step=question
@@ -67,7 +95,9 @@ wait_for 60 question_window >/dev/null || fail "no start-up question"
 asked=$(date +%s.%N)
 log "start-up question after $(awk -v a="$asked" -v s="$started" 'BEGIN { printf "%.2f", a - s }') s"
 shot question
-answer_question Escape  # No: a window
+# Yes: full screen, which on this screen is the 640x480 picture itself (Wine draws its own
+# frame around a window when no window manager runs, which would move the picture).
+answer_yes
 
 step=menu
 wait_screen 20 menu is_menu || fail "no menu"
