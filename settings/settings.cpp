@@ -93,7 +93,7 @@ settings_storage::NewFileResult SaveByReplacing(const std::string& target,
     const NewFileResult result = settings_storage::WriteNewFile(temporary, bytes, target);
     if (result == NewFileResult::kNameTaken) continue;
     if (result != NewFileResult::kWritten) return result;
-    if (settings_storage::ReplaceFile(temporary, target)) return NewFileResult::kWritten;
+    if (settings_storage::PutInPlace(temporary, target)) return NewFileResult::kWritten;
     settings_storage::RemoveFile(temporary);
     return NewFileResult::kFailed;
   }

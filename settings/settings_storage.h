@@ -47,7 +47,7 @@ NewFileResult WriteNewFile(const std::string& path, std::span<const std::uint8_t
 
 // Puts `from` in place of `to` in one step that a crash cannot leave half done, and
 // makes the change itself durable.
-bool ReplaceFile(const std::string& from, const std::string& to);
+bool PutInPlace(const std::string& from, const std::string& to);
 
 bool RemoveFile(const std::string& path);
 

@@ -153,7 +153,7 @@ NewFileResult WriteNewFile(const std::string& path, std::span<const std::uint8_t
   return NewFileResult::kFailed;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool PutInPlace(const std::string& from, const std::string& to) {
   if (rename(from.c_str(), to.c_str()) != 0) return false;
   SyncFolder(FolderOf(to));
   return true;

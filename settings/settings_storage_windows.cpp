@@ -165,7 +165,7 @@ NewFileResult WriteNewFile(const std::string& path, std::span<const std::uint8_t
   return NewFileResult::kWritten;
 }
 
-bool ReplaceFile(const std::string& from, const std::string& to) {
+bool PutInPlace(const std::string& from, const std::string& to) {
   return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
