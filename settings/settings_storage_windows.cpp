@@ -2,8 +2,6 @@
 // CP932 bytes (so they work on a Windows of any system language), FlushFileBuffers, and
 // MoveFileExW with write-through for the replace.
 #include <windows.h>
-// windows.h makes ReplaceFile a macro for ReplaceFileA/W: our own ReplaceFile keeps its name.
-#undef ReplaceFile
 
 #include "settings/settings_storage.h"
 
