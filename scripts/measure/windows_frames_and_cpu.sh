@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows build under Wine on a 640x480 virtual display, against the Linux binary on
-# the same screen, in one run: the gaps between presented frames on the timer screen
-# with the clock running (from a probe build of the exe that logs every present), and the
+# the same screen, in one run: the gaps between frames on the timer screen
+# with the clock running (from a probe build of the exe that logs every kit::Present), and the
 # CPU of the program (plus wineserver, and Xvfb) on that screen. CPU is % of one core from
 # /proc/<pid>/stat, over SECONDS split into WINDOWS parts; medians.
 #   scripts/measure/windows_frames_and_cpu.sh [SECONDS] [WINDOWS]
@@ -24,14 +24,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The probe exe: the program's libraries and main, SDL_RenderPresent wrapped.
+# The probe exe: the program's libraries and main, kit::Present wrapped.
 deps=$(sed -n 's/^QUILLMOOR_WINDOWS_DEPS:[A-Z]*=//p' "$win_build/CMakeCache.txt")
 main_object=$(find "$win_build/CMakeFiles/quillmoor.dir" -name 'main.cpp.obj' | head -n1)
 # shellcheck disable=SC2046
 x86_64-w64-mingw32-g++-posix -std=c++20 -O2 -static -static-libgcc -static-libstdc++ \
   $(PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" pkg-config --cflags sdl2) \
   scripts/measure/frame_gaps_probe.cpp "$main_object" -o "$scratch/probe.exe" \
-  -Wl,--wrap=SDL_RenderPresent "$win_build/libquillmoor_program.a" "$win_build/kit/libkit.a" \
+  -Wl,--wrap=_ZN3kit7PresentEv "$win_build/libquillmoor_program.a" "$win_build/kit/libkit.a" \
   $(PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" pkg-config --static --libs sdl2 freetype2 libmpg123) \
   -lwinmm -ladvapi32
 
@@ -43,8 +43,9 @@ done
 cp "$scratch/probe.exe" "$scratch/win/"
 cp "$linux_build/run/quillmoor" "$scratch/linux/"
 
-wine_start "$win_build/wine-prefix"
 start_xvfb 640x480 /dev/null
+# Wine's desktop on this display (it keeps the screen it started on).
+wine_start "$win_build/wine-prefix"
 
 hz=$(getconf CLK_TCK)
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -66,9 +67,27 @@ cpu() {
   echo "$name %:$parts (median $(echo "$parts" | median))"
 }
 
-# to_running_clock: from the question to the timer screen with the clock running.
+# Under Wine: Yes (full screen, the 640x480 screen itself; Wine frames a window itself
+# without a window manager), sent to the question box only, once it is there.
+answer_full_screen() {
+  local end=$((SECONDS + 60)) box
+  while [ $SECONDS -lt $end ]; do
+    if xwininfo -root -tree | grep '"Quillmoor".*640x480+0+0' >/dev/null; then return 0; fi
+    box=$(xwininfo -root -tree | awk '!found && index($0, "\"Quillmoor\"") {
+        split($0, a, /\)  /); split(a[2], g, "x"); if (g[1] + 0 < 600) { print $1; found = 1 } }')
+    if [ -n "$box" ]; then
+      xdotool key --window "$box" Return 2>/dev/null || true
+      sleep 5
+    fi
+    sleep 0.5
+  done
+  echo "no full-screen window" >&2
+  return 1
+}
+
+# to_running_clock ANSWER: from the question to the timer screen with the clock running.
 to_running_clock() {
-  answer_window_mode
+  "$1"
   sleep 3
   xdotool mousemove 320 160
   xdotool key Return
@@ -81,7 +100,7 @@ to_running_clock() {
 (cd "$scratch/win" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
   PROBE_LOG="$scratch/frames.log" "$WINE" probe.exe >"$scratch/win.log" 2>&1) &
 program_pid=$!
-to_running_clock
+to_running_clock answer_full_screen
 exe_pid=$(pgrep -n -f 'probe.exe' || true)
 server_pid=$(pgrep -n -x wineserver64 || pgrep -n wineserver || true)
 from_line=$(wc -l <"$scratch/frames.log")
@@ -112,7 +131,7 @@ wine_start "$win_build/wine-prefix"
 (cd "$scratch/linux" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
   ./quillmoor >"$scratch/linux.log" 2>&1) &
 program_pid=$!
-to_running_clock
+to_running_clock answer_window_mode
 echo "Linux binary, timer screen, clock running, $seconds s:"
 cpu "  program" "$program_pid"
 cpu "  Xvfb" "$xvfb_pid"
