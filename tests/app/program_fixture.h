@@ -59,7 +59,8 @@ class ProgramTest : public ::testing::Test {
     fs::remove_all(work_, ec);
   }
 
-  // Makes one data folder of the pack visible, or leaves it out.
+  // Makes one data folder of the pack visible (a link, or a copy where links are not
+  // allowed), or leaves it out.
   void LinkData(const char* dir) {
     fs::path source = fs::path(QUILLMOOR_RUN_DIR) / dir;
     if (fs::exists(source)) ShowFolderAs(source, work_ / dir);
