@@ -187,7 +187,7 @@ TEST_F(SoundTest, UndecodableFilesGiveMinusOneAndLogTheFailure) {
 }
 
 TEST_F(SoundTest, Cp932PathIsConvertedForTheFileSystem) {
-  // "音" on disk, named in Unicode (UTF-8 on Linux, UTF-16 on Windows).
+  // "音" by its Unicode name: UTF-8 bytes on Linux, UTF-16 on Windows.
   WriteBytes(dir_ / fs::path(u8"\u97F3.wav"), RampWav(100));
   const std::string cp932 = (dir_ / "").string() + "\x89\xB9.wav";  // "音" in CP932
   int h = kit::LoadSound(cp932.c_str());
