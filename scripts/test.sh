@@ -7,6 +7,7 @@
 #   fuzz replay       the fuzz targets (clang) replaying their seed inputs
 #   thread sanitizer  the sound tests under the thread sanitizer
 #   debian package    the .deb built, installed, driven as a new user, purged (as root)
+#   windows           the win64 release cross-built, its tests and the exe under Wine
 # Every stage runs even after one failed, so that one run shows all that is wrong; the
 # exit code is non-zero when any failed. --fail-fast stops at the first failed stage.
 # A failed pixel check leaves its pictures in <build>/test-artifacts.
@@ -117,4 +118,5 @@ stage sanitizer sanitizer_tests
 stage "fuzz replay" fuzz_replay
 stage "thread sanitizer" thread_sanitizer_tests
 stage "debian package" debian_package_tests
+stage windows bash scripts/test-windows.sh
 finish

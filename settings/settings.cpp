@@ -1,17 +1,12 @@
 #include "settings/settings.h"
 
-#include <fcntl.h>
-#include <limits.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "settings/settings_file_format.h"
+#include "settings/settings_storage.h"
 #include "settings/shift_jis_text.h"
 
 namespace {
@@ -28,10 +23,15 @@ constexpr SettingsRecord kDefaultSettings = {
 };
 
 constexpr char kSettingsFileName[] = "Settings.dat";
-// Links followed before giving up on a loop of symbolic links (Linux's own limit).
-constexpr int kMaxLinkHops = 40;
+// Temporary files are named <prefix><process id>.<counter><suffix>, beside the file
+// they replace (so that the rename stays on one file system), hidden on Linux.
+constexpr char kTemporaryPrefix[] = ".Settings.dat.";
+constexpr char kTemporarySuffix[] = ".tmp";
 // Names tried for the temporary file before giving up.
 constexpr int kMaxTemporaryNameTries = 100;
+// A Settings.dat rewritten in place is read first, so that a failed write can put it
+// back; a real one has at most 1056 bytes.
+constexpr std::size_t kMaxRewrittenFileBytes = 1 << 20;
 
 // The folder part of `path`, with its trailing slash; empty for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -39,71 +39,79 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
-// The file a save replaces. A user who made Settings.dat a symbolic link (to keep the
-// settings with other files, or to share them) expects the link to stay and the file it
-// leads to to receive the new settings, so links are followed, also when the file they
-// name does not exist yet. Returns an empty string for a link that cannot be read or a
-// loop of links.
-std::string ResolveSaveTarget() {
-  std::string path = kSettingsFileName;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat status;
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::array<char, PATH_MAX + 1> target;
-    ssize_t length = readlink(path.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return {};
-    std::string next(target.data(), static_cast<std::size_t>(length));
-    path = next.front() == '/' ? next : FolderOf(path) + next;
-  }
-  return {};
-}
-
-// Creates a new, empty temporary file in `folder` (the target's folder, so that the
-// rename stays on one file system). The umask applies as it would to a new
-// Settings.dat.
-int CreateTemporaryFile(const std::string& folder, std::string& name) {
-  static unsigned counter = 0;
-  for (int attempt = 0; attempt < kMaxTemporaryNameTries; ++attempt) {
-    name = folder + ".Settings.dat." + std::to_string(getpid()) + "." + std::to_string(counter++) +
-           ".tmp";
-    int fd = open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-    if (fd >= 0 || errno != EEXIST) return fd;
-  }
-  return -1;
-}
-
-// A replaced file keeps its permissions and, where we may set it, its owner.
-void CopyOwnershipAndMode(int fd, const std::string& target) {
-  struct stat existing;
-  if (stat(target.c_str(), &existing) != 0 || !S_ISREG(existing.st_mode)) return;
-  (void)fchmod(fd, existing.st_mode & 07777);
-  struct stat created;
-  if (fstat(fd, &created) == 0 &&
-      (created.st_uid != existing.st_uid || created.st_gid != existing.st_gid)) {
-    // Only root may give a file away; otherwise the file stays ours, which is fine.
-    // (The result is tested: with _FORTIFY_SOURCE a (void) cast does not silence it.)
-    if (fchown(fd, existing.st_uid, existing.st_gid) != 0) return;
-  }
-}
-
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes = bytes.subspan(static_cast<std::size_t>(written));
+bool IsDigits(const std::string& s) {
+  if (s.empty() || s.size() > 10) return false;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
   }
   return true;
 }
 
-// Makes the rename itself survive a power loss. A failure here is not reported: the
-// new file is complete and in place, and the worst a crash can then do is bring back
-// the previous complete file.
-void SyncFolder(const std::string& folder) {
-  int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)fsync(fd);
-  close(fd);
+// The process id in the name of one of our temporary files, or false for other names.
+bool TemporaryFileOwner(const std::string& name, unsigned long& owner) {
+  const std::string prefix = kTemporaryPrefix, suffix = kTemporarySuffix;
+  if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+      name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+    return false;
+  }
+  const std::string middle =
+      name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const std::string::size_type dot = middle.find('.');
+  if (dot == std::string::npos) return false;
+  const std::string id = middle.substr(0, dot), counter = middle.substr(dot + 1);
+  if (!IsDigits(id) || !IsDigits(counter)) return false;
+  owner = std::stoul(id);
+  return true;
+}
+
+// A save killed between creating its temporary file and the rename leaves the file
+// behind. Ours are removed, as are those of processes that no longer run; a save that
+// another running copy of the program has under way is left alone.
+void RemoveLeftTemporaryFiles(const std::string& folder) {
+  const unsigned long self = settings_storage::CurrentProcessId();
+  for (const std::string& name : settings_storage::FolderNames(folder)) {
+    unsigned long owner = 0;
+    if (!TemporaryFileOwner(name, owner)) continue;
+    if (owner == self || !settings_storage::ProcessIsRunning(owner)) {
+      settings_storage::RemoveFile(folder + name);
+    }
+  }
+}
+
+// Writes the new bytes to a fresh temporary file and puts it in place of `target` in
+// one rename, so the file on disk is always either the previous one or the new one,
+// complete.
+settings_storage::NewFileResult SaveByReplacing(const std::string& target,
+                                                std::span<const std::uint8_t> bytes) {
+  using settings_storage::NewFileResult;
+  static unsigned counter = 0;
+  const std::string folder = FolderOf(target);
+  const std::string id = std::to_string(settings_storage::CurrentProcessId());
+  for (int attempt = 0; attempt < kMaxTemporaryNameTries; ++attempt) {
+    const std::string temporary =
+        folder + kTemporaryPrefix + id + "." + std::to_string(counter++) + kTemporarySuffix;
+    const NewFileResult result = settings_storage::WriteNewFile(temporary, bytes, target);
+    if (result == NewFileResult::kNameTaken) continue;
+    if (result != NewFileResult::kWritten) return result;
+    if (settings_storage::PutInPlace(temporary, target)) return NewFileResult::kWritten;
+    settings_storage::RemoveFile(temporary);
+    return NewFileResult::kFailed;
+  }
+  return NewFileResult::kFailed;
+}
+
+// For a folder in which no file can be created: the new bytes are written over the
+// file itself and flushed. Not atomic, so the old content is kept in memory and written
+// back when the write fails.
+bool SaveInPlace(const std::string& target, std::span<const std::uint8_t> bytes) {
+  const settings_storage::RewritableFilePtr file = settings_storage::OpenForRewrite(target);
+  std::vector<std::uint8_t> previous;
+  if (!file || !settings_storage::ReadWhole(*file, kMaxRewrittenFileBytes, previous)) {
+    return false;
+  }
+  if (settings_storage::Overwrite(*file, bytes)) return true;
+  (void)settings_storage::Overwrite(*file, previous);
+  return false;
 }
 
 }  // namespace
@@ -113,57 +121,34 @@ SettingsRecord settings = kDefaultSettings;
 SettingsRecord DefaultSettings() { return kDefaultSettings; }
 
 bool LoadSettings() {
-  // Non-blocking open, so that a pipe named Settings.dat is refused instead of waiting
-  // for a writer; only regular files are read.
-  int fd = open(kSettingsFileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return false;
-  struct stat status;
-  int flags = fcntl(fd, F_GETFL);
-  if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || flags < 0 ||
-      fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-    close(fd);
-    return false;
-  }
   // A whole record never needs more file bytes than this, however large the file is.
   std::array<std::uint8_t, kSettingsMaxStoredBytes> stored;
-  std::size_t size = 0;
-  while (size < stored.size()) {
-    ssize_t got = read(fd, stored.data() + size, stored.size() - size);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      // Half a record would mix the file's values with the current ones; keep the
-      // current ones whole and report the file as unreadable.
-      close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    size += static_cast<std::size_t>(got);
-  }
-  close(fd);
-  DecodeSettings(std::span(stored.data(), size), settings);
+  const long size = settings_storage::ReadRegularFile(kSettingsFileName, stored);
+  // On a read error half a record would mix the file's values with the current ones:
+  // the current ones stay whole and the file counts as unreadable.
+  if (size < 0) return false;
+  DecodeSettings(std::span(stored.data(), static_cast<std::size_t>(size)), settings);
   return true;
 }
 
 int SaveSettings() {
-  // The new bytes go to a temporary file that replaces Settings.dat in one rename, so
-  // the file on disk is always either the previous one or the new one, complete.
-  std::string target = ResolveSaveTarget();
+  using settings_storage::NewFileResult;
+  using settings_storage::TargetState;
+  const std::string target = settings_storage::ResolveSaveTarget(kSettingsFileName);
   if (target.empty()) return -1;
-  std::string folder = FolderOf(target);
-  std::string temporary;
-  int fd = CreateTemporaryFile(folder, temporary);
-  if (fd < 0) return -1;
-  CopyOwnershipAndMode(fd, target);
-  StoredSettings stored = EncodeSettings(settings);
-  bool written = WriteAll(fd, std::span(stored.bytes.data(), stored.size)) && fsync(fd) == 0;
-  // close() releases the descriptor even when it fails.
-  bool closed = close(fd) == 0;
-  if (!written || !closed || rename(temporary.c_str(), target.c_str()) != 0) {
-    unlink(temporary.c_str());
-    return -1;
+  // A read-only Settings.dat is the operator's: it is never replaced (a rename would
+  // replace it, though a write to it fails).
+  const TargetState state = settings_storage::InspectTarget(target);
+  if (state == TargetState::kReadOnly || state == TargetState::kUnusable) return -1;
+  RemoveLeftTemporaryFiles(FolderOf(target));
+  const StoredSettings stored = EncodeSettings(settings);
+  const std::span<const std::uint8_t> bytes(stored.bytes.data(), stored.size);
+  const NewFileResult result = SaveByReplacing(target, bytes);
+  if (result == NewFileResult::kWritten) return 0;
+  if (result == NewFileResult::kFolderRefused && state == TargetState::kWritable) {
+    return SaveInPlace(target, bytes) ? 0 : -1;
   }
-  SyncFolder(folder);
-  return 0;
+  return -1;
 }
 
 void SettingsPathText(const char (&field)[255], char (&out)[255]) {

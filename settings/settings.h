@@ -39,8 +39,10 @@ SettingsRecord DefaultSettings();
 bool LoadSettings();
 // Writes `settings` in the stored form to a temporary file beside Settings.dat and
 // renames it over Settings.dat (over the file a symbolic link leads to; the link stays).
-// Returns 0 once the new bytes are on disk, -1 on any failure, in which case
-// Settings.dat is left exactly as it was.
+// A read-only Settings.dat is never replaced. In a folder that lets no new file be
+// made, a writable Settings.dat is written over in place instead. Temporary files that
+// killed saves left behind are removed. Returns 0 once the new bytes are on disk, -1 on
+// any failure, in which case Settings.dat is left exactly as it was.
 int SaveSettings();
 
 // A path field as text: at most 254 bytes, cut at a character boundary, always

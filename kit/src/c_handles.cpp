@@ -3,26 +3,12 @@
 
 #include <SDL.h>
 #include <ft2build.h>
-#include <iconv.h>
 #include <mpg123.h>
 #include <stb/stb_image.h>
-#include <unistd.h>
 
 #include FT_FREETYPE_H
 
 namespace kit::detail {
-
-UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
-  if (this != &o) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = o.Release();
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
 
 void FtLibraryDeleter::operator()(FT_LibraryRec_* library) const { FT_Done_FreeType(library); }
 void FtFaceDeleter::operator()(FT_FaceRec_* face) const { FT_Done_Face(face); }
@@ -30,13 +16,6 @@ void FtFaceDeleter::operator()(FT_FaceRec_* face) const { FT_Done_Face(face); }
 void Mpg123Deleter::operator()(mpg123_handle_struct* mh) const {
   mpg123_close(mh);
   mpg123_delete(mh);
-}
-
-void IconvDeleter::operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-
-IconvPtr OpenIconv(const char* to, const char* from) {
-  iconv_t cd = iconv_open(to, from);
-  return IconvPtr(cd == reinterpret_cast<iconv_t>(-1) ? nullptr : cd);
 }
 
 void SdlWindowDeleter::operator()(SDL_Window* window) const { SDL_DestroyWindow(window); }

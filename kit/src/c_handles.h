@@ -20,29 +20,6 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
-// A file descriptor; -1 is none.
-class UniqueFd {
- public:
-  UniqueFd() = default;
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(UniqueFd&& o) noexcept : fd_(o.Release()) {}
-  UniqueFd& operator=(UniqueFd&& o) noexcept;
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd();
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  // Gives up ownership (to fdopen, say).
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_ = -1;
-};
-
 // The deleters are defined in c_handles.cpp, so that this header pulls in no library.
 struct FtLibraryDeleter {
   void operator()(FT_LibraryRec_* library) const;
@@ -59,14 +36,6 @@ struct Mpg123Deleter {
   void operator()(mpg123_handle_struct* mh) const;
 };
 using Mpg123Ptr = std::unique_ptr<mpg123_handle_struct, Mpg123Deleter>;
-
-// iconv_t is a void*: the owner holds it as that, and null stands for iconv's failure
-// value (-1), which OpenIconv turns into null.
-struct IconvDeleter {
-  void operator()(void* cd) const;
-};
-using IconvPtr = std::unique_ptr<void, IconvDeleter>;
-IconvPtr OpenIconv(const char* to, const char* from);
 
 struct SdlWindowDeleter {
   void operator()(SDL_Window* window) const;

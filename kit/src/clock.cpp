@@ -26,7 +26,4 @@ void SleepMs(int ms) {
   }
 }
 
-void BeginTimerPeriod(int) {}
-void EndTimerPeriod(int) {}
-
 }  // namespace kit

@@ -14,5 +14,7 @@ std::u32string Cp932ToUnicode(std::string_view cp932);
 std::string Cp932ToUtf8(std::string_view cp932);
 // UTF-8 to CP932; characters CP932 cannot hold are dropped.
 std::string Utf8ToCp932(std::string_view utf8);
+// Mac OS Roman (old font name records) to UTF-8; empty when the bytes do not convert.
+std::string MacRomanToUtf8(std::string_view macRoman);
 
 }  // namespace kit::detail

@@ -1,9 +1,7 @@
-// Font files and faces: private registrations, fontconfig look-ups, the default face.
+// Font files and faces: private registrations, system look-ups, the default face.
 #include "font_faces.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
-#include <iconv.h>
 
 #include FT_FREETYPE_H
 #include FT_SFNT_NAMES_H
@@ -11,6 +9,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -19,6 +18,7 @@
 #include "encoding.h"
 #include "kit_state.h"
 #include "regular_file.h"
+#include "system_fonts.h"
 
 namespace kit::detail {
 namespace {
@@ -44,7 +44,6 @@ struct FaceState {
   std::map<std::pair<std::string, long>, int> fileIds;  // (path and stamp, index) -> id
   std::vector<PrivateFace> privateFaces;
   std::unordered_map<std::string, int> lookups;  // CP932 name -> face
-  bool fontconfigReady = false;
   bool defaultResolved = false;
   int defaultFace = kNoFace;
   unsigned generation = 1;
@@ -73,12 +72,6 @@ FtFacePtr OpenFaceIn(const MappedFile& file, long index) {
     return nullptr;
   }
   return FtFacePtr(face);
-}
-
-bool FontconfigReady() {
-  FaceState& t = Faces();
-  if (!t.fontconfigReady) t.fontconfigReady = FcInit() == FcTrue;
-  return t.fontconfigReady;
 }
 
 // stamp tells apart successive contents of a registered file (size and time), so a
@@ -127,20 +120,6 @@ std::string Utf16BeToUtf8(const unsigned char* s, unsigned len) {
     if (u == 0) continue;
     AppendUtf8(out, u);
   }
-  return out;
-}
-
-std::string MacRomanToUtf8(const std::string& bytes) {
-  const IconvPtr cd = OpenIconv("UTF-8", "MACINTOSH");
-  if (!cd) return {};
-  std::string out(bytes.size() * 4 + 4, '\0');
-  char* in = const_cast<char*>(bytes.data());
-  size_t inLeft = bytes.size();
-  char* o = out.data();
-  size_t outLeft = out.size();
-  size_t r = iconv(cd.get(), &in, &inLeft, &o, &outLeft);
-  if (r == static_cast<size_t>(-1)) return {};
-  out.resize(out.size() - outLeft);
   return out;
 }
 
@@ -193,8 +172,28 @@ std::vector<std::string> FamilyNames(FT_Face face) {
   return names;
 }
 
-// Face names are compared as Windows does: ASCII letters without regard to case.
-bool SameName(const std::string& a, const std::string& b) {
+int PrivateLookUp(const std::string& utf8) {
+  // The latest registration of a family wins, so a newer file can stand in for an older.
+  int found = kNoFace;
+  const auto& faces = Faces().privateFaces;
+  for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
+    const PrivateFace& p = *it;
+    for (const std::string& n : p.names) {
+      if (!SameFaceName(n, utf8)) continue;
+      if (p.regular) return p.faceId;
+      if (found == kNoFace) found = p.faceId;
+    }
+  }
+  return found;
+}
+
+int FaceAt(const std::optional<FaceLocation>& location) {
+  return location ? FaceIdFor(location->path, location->index) : kNoFace;
+}
+
+}  // namespace
+
+bool SameFaceName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
     unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
@@ -205,85 +204,42 @@ bool SameName(const std::string& a, const std::string& b) {
   return true;
 }
 
-int PrivateLookUp(const std::string& utf8) {
-  // The latest registration of a family wins, so a newer file can stand in for an older.
-  int found = kNoFace;
-  const auto& faces = Faces().privateFaces;
-  for (auto it = faces.rbegin(); it != faces.rend(); ++it) {
-    const PrivateFace& p = *it;
-    for (const std::string& n : p.names) {
-      if (!SameName(n, utf8)) continue;
-      if (p.regular) return p.faceId;
-      if (found == kNoFace) found = p.faceId;
-    }
-  }
-  return found;
-}
-
-int FaceFromMatch(FcPattern* match) {
-  FcChar8* file = nullptr;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) != FcResultMatch || !file) return kNoFace;
-  int index = 0;
-  FcPatternGetInteger(match, FC_INDEX, 0, &index);
-  return FaceIdFor(reinterpret_cast<const char*>(file), index);
-}
-
-// fontconfig always finds something; only a font whose family is the asked name counts.
-int SystemLookUp(const std::string& utf8) {
-  if (!FontconfigReady()) return kNoFace;
-  FcPattern* pattern = FcPatternCreate();
-  if (!pattern) return kNoFace;
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(utf8.c_str()));
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  int id = kNoFace;
-  if (match) {
-    FcChar8* family = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-      if (family && SameName(reinterpret_cast<const char*>(family), utf8)) {
-        id = FaceFromMatch(match);
-        break;
-      }
-    }
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return id;
-}
-
-}  // namespace
-
-int RegisterFontFile(const std::string& utf8Path) {
-  if (utf8Path.empty()) return 0;
-  struct stat st {};
-  const MappedFile file = MappedFile::Open(utf8Path, &st);
+std::vector<FontFileFace> ReadFontFileFaces(const MappedFile& file) {
+  std::vector<FontFileFace> faces;
   const FtFacePtr probe = OpenFaceIn(file, -1);
-  if (!probe) return 0;
+  if (!probe) return faces;
   const long faceCount = probe->num_faces;
-
-  FaceState& t = Faces();
-  int added = 0;
   for (long i = 0; i < faceCount; ++i) {
     const FtFacePtr face = OpenFaceIn(file, i);
     if (!face) continue;
     std::vector<std::string> names = FamilyNames(face.get());
-    bool regular = (face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0;
     if (names.empty()) continue;
-    int id = FaceIdFor(utf8Path, i,
-                       std::to_string(st.st_size) + ':' + std::to_string(st.st_mtim.tv_sec) + '.' +
-                           std::to_string(st.st_mtim.tv_nsec));
+    const bool regular = (face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0;
+    const bool hasKana = FT_Get_Char_Index(face.get(), U'\u3042') != 0;  // HIRAGANA A
+    faces.push_back(FontFileFace{i, std::move(names), regular, hasKana});
+  }
+  return faces;
+}
+
+int RegisterFontFile(const std::string& utf8Path) {
+  if (utf8Path.empty()) return 0;
+  FileFacts facts;
+  const MappedFile file = MappedFile::Open(utf8Path, &facts);
+  std::vector<FontFileFace> faces = ReadFontFileFaces(file);
+
+  FaceState& t = Faces();
+  const std::string stamp = std::to_string(facts.size) + ':' + std::to_string(facts.modifiedNs);
+  for (FontFileFace& face : faces) {
+    int id = FaceIdFor(utf8Path, face.index, stamp);
     bool known = false;
     for (const PrivateFace& p : t.privateFaces) known = known || p.faceId == id;
-    if (!known) t.privateFaces.push_back(PrivateFace{id, std::move(names), regular});
-    ++added;
+    if (!known) t.privateFaces.push_back(PrivateFace{id, std::move(face.families), face.regular});
   }
-  if (added > 0) {
+  if (!faces.empty()) {
     t.lookups.clear();
     ++t.generation;
   }
-  return added;
+  return static_cast<int>(faces.size());
 }
 
 int LookUpFace(std::string_view cp932Name) {
@@ -294,7 +250,7 @@ int LookUpFace(std::string_view cp932Name) {
   if (it != t.lookups.end()) return it->second;
   std::string utf8 = Cp932ToUtf8(cp932Name);
   int id = PrivateLookUp(utf8);
-  if (id == kNoFace) id = SystemLookUp(utf8);
+  if (id == kNoFace) id = FaceAt(FindSystemFace(utf8));
   if (id == kNoFace) id = DefaultFace();
   t.lookups.emplace(std::move(key), id);
   return id;
@@ -304,18 +260,7 @@ int DefaultFace() {
   FaceState& t = Faces();
   if (t.defaultResolved) return t.defaultFace;
   t.defaultResolved = true;
-  if (!FontconfigReady()) return t.defaultFace;
-  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja"));
-  if (!pattern) return t.defaultFace;
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  if (match) {
-    t.defaultFace = FaceFromMatch(match);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
+  t.defaultFace = FaceAt(FindDefaultSystemFace());
   return t.defaultFace;
 }
 
@@ -324,8 +269,8 @@ FT_FaceRec_* OpenFace(int faceId) {
   if (faceId < 0 || faceId >= static_cast<int>(t.files.size())) return nullptr;
   FaceFile& f = t.files[static_cast<size_t>(faceId)];
   if (f.face || f.failed) return f.face.get();
-  struct stat st {};
-  f.file = MappedFile::Open(f.path, &st);
+  FileFacts facts;
+  f.file = MappedFile::Open(f.path, &facts);
   f.face = OpenFaceIn(f.file, f.index);
   if (!f.face) {
     f.file = MappedFile();
@@ -378,25 +323,3 @@ void ForgetPrivateFonts() {
 }
 
 }  // namespace kit::detail
-
-#if defined(__SANITIZE_ADDRESS__)
-// System libraries leave memory behind, once per process and beyond our reach, which
-// would make every normal end of a sanitizer build fail:
-// - fontconfig 2.14 loses a few hundred bytes while parsing its configuration files
-//   (FcFini does not free them either);
-// - libdbus, which SDL opens for its desktop services, keeps a kilobyte of its own
-//   state that it never frees.
-// They live here, in a file every program with text links: a file of suppressions
-// alone would be left out of the program, as nothing calls into it and the linker
-// takes from the kit's library only the files something calls into.
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libfontconfig.so\n"
-         "leak:libdbus-1.so\n";
-}
-
-// Mesa's software GL driver, which X loads for SDL's windows, keeps small objects
-// reachable only from its own memory, and is unloaded before the leak check. The check
-// then takes them for leaks and cannot even name the driver for a suppression. So in
-// this build no library is unloaded: they all go when the process ends.
-extern "C" int dlclose(void*) { return 0; }
-#endif

@@ -1,9 +1,12 @@
-// Inside the kit: font files and faces. FreeType opens them, fontconfig finds system
-// fonts, and private font files registered by the program come first.
+// Inside the kit: font files and faces. FreeType opens them, the platform finds system
+// fonts (system_fonts.h), and private font files registered by the program come first.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "regular_file.h"
 
 struct FT_FaceRec_;  // FreeType's face; only kit sources include FreeType itself
 
@@ -17,11 +20,24 @@ inline constexpr int kNoFace = -1;
 // number of faces, 0 when the file is missing, a folder, empty or not a font.
 int RegisterFontFile(const std::string& utf8Path);
 
+// The faces of a font file that have a family name: for registering it, and for
+// platforms that read the names of their installed fonts themselves.
+struct FontFileFace {
+  long index;
+  std::vector<std::string> families;  // UTF-8 family names, every language
+  bool regular;                       // neither bold nor italic: preferred within a family
+  bool hasKana;                       // can write Japanese
+};
+std::vector<FontFileFace> ReadFontFileFaces(const MappedFile& file);
+
+// Face names are compared as Windows does: ASCII letters without regard to case.
+bool SameFaceName(const std::string& a, const std::string& b);
+
 // Resolves a face name (CP932): private fonts first, then system fonts whose family is
-// exactly that name, else the default face. Results are cached: fontconfig is slow.
+// exactly that name, else the default face. Results are cached: system look-ups are slow.
 int LookUpFace(std::string_view cp932Name);
 
-// The kit's default face: a Japanese-capable sans, resolved once through fontconfig.
+// The kit's default face: a Japanese-capable sans of the system, resolved once.
 // kNoFace when the system has no font at all.
 int DefaultFace();
 

@@ -19,6 +19,7 @@
 #include "kit/text.h"
 #include "message_box_panel.h"
 #include "message_box_window.h"
+#include "program_name.h"
 #include "scancodes.h"
 #include "sound_system.h"
 
@@ -62,7 +63,7 @@ bool PreferDriversThatShowWindows() {
 
 // One line a person can act on, instead of running unseen.
 void ReportNoDisplay() {
-  const char* program = program_invocation_short_name;
+  const char* program = ProgramName();
   const char* named = SDL_getenv("SDL_VIDEODRIVER");
   const char* display = SDL_getenv("DISPLAY");
   if (named != nullptr && IsWindowless(named)) {
@@ -246,8 +247,7 @@ class SdlBackend final : public Backend {
   }
 
   int FailToOpen() {
-    std::fprintf(stderr, "%s: the window could not be opened: %s\n", program_invocation_short_name,
-                 SDL_GetError());
+    std::fprintf(stderr, "%s: the window could not be opened: %s\n", ProgramName(), SDL_GetError());
     Close();
     return -1;
   }

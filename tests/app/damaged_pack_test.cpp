@@ -18,7 +18,7 @@ class DamagedPackTest : public ProgramTest {
   void DamageEveryFile() {
     int n = 0;
     for (const char* dir : {"image", "sound", "font"}) {
-      fs::remove(work_ / dir);
+      RemoveData(dir);
       fs::copy(fs::path(QUILLMOOR_PACK_DIR) / dir, work_ / dir, fs::copy_options::recursive);
     }
     for (const auto& entry : fs::recursive_directory_iterator(work_)) {

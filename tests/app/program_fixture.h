@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +19,7 @@
 #include "scenes/menu.h"
 #include "scenes/screen_buttons.h"
 #include "settings/settings.h"
+#include "support/temp_folder.h"
 #include "widgets/drop_down_list.h"
 #include "widgets/toggle_switch.h"
 
@@ -31,9 +31,8 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    char pattern[] = "/tmp/quillmoor-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
+    work_ = MakeTempFolder("quillmoor-test");
+    ASSERT_FALSE(work_.empty());
     for (const char* dir : {"image", "sound", "font"}) LinkData(dir);
     fs::current_path(work_);
     // A run that never ends is cut short (and its kept frames stay bounded).
@@ -60,12 +59,13 @@ class ProgramTest : public ::testing::Test {
     fs::remove_all(work_, ec);
   }
 
-  // Makes one data folder of the pack visible, or leaves it out.
+  // Makes one data folder of the pack visible (a link, or a copy where links are not
+  // allowed), or leaves it out.
   void LinkData(const char* dir) {
     fs::path source = fs::path(QUILLMOOR_PACK_DIR) / dir;
-    if (fs::exists(source)) fs::create_directory_symlink(source, work_ / dir);
+    if (fs::exists(source)) ShowFolderAs(source, work_ / dir);
   }
-  void RemoveData(const char* dir) { fs::remove(work_ / dir); }
+  void RemoveData(const char* dir) { fs::remove_all(work_ / dir); }
 
   // Answers the start-up question (No: a window) and runs the program to its end.
   int Run(int answer = kit::kAnswerNo) {

@@ -2,14 +2,10 @@
 // way every loader opens the file it is given.
 #include "kit_state.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <climits>
-#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +21,9 @@
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "live_handles.h"
+#include "loader_cases.h"
 #include "sound_system.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -103,9 +101,8 @@ INSTANTIATE_TEST_SUITE_P(EveryKind, HandleWrap, ::testing::ValuesIn(kKinds), [](
 class KitReset : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "kit_state_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    dir_ = testing_support::MakeTempFolder("kit_state");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override { fs::remove_all(dir_); }
 
@@ -223,44 +220,20 @@ TEST_F(KitReset, HarnessEndReleasesWhatATestMadeWithoutStarting) {
 
 // --- Opening files ---------------------------------------------------------------------------
 
-// A loader that waits on a FIFO would hang the test: the alarm ends it with a message.
-extern "C" void LoaderBlocked(int) {
-  static const char kMessage[] = "a loader blocked on a FIFO\n";
-  [[maybe_unused]] const auto n = ::write(2, kMessage, sizeof kMessage - 1);
-  ::_exit(3);
-}
-
-TEST_F(KitReset, EveryLoaderRefusesFoldersFifosEmptyAndMissingFilesAtOnce) {
+TEST_F(KitReset, EveryLoaderRefusesFoldersEmptyAndMissingFilesAtOnce) {
   kit::headless::Harness h;
   ASSERT_EQ(kit::Start(), 0);
-  const std::string fifo = (dir_ / "pipe").string();
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string empty = (dir_ / "empty").string();
   std::ofstream(empty).flush();
   const std::string folder = (dir_ / "folder").string();
   fs::create_directory(folder);
   const std::string missing = (dir_ / "missing").string();
 
-  struct Loader {
-    const char* name;
-    std::function<bool(const char*)> succeeds;
-  };
-  const Loader loaders[] = {
-      {"LoadImage", [](const char* p) { return kit::LoadImage(p) != -1; }},
-      {"LoadSound", [](const char* p) { return kit::LoadSound(p) != -1; }},
-      {"PlaySoundFile",
-       [](const char* p) { return kit::PlaySoundFile(p, kit::PlayMode::kBackground) != -1; }},
-      {"RegisterPrivateFont", [](const char* p) { return kit::RegisterPrivateFont(p) != 0; }},
-  };
-  std::signal(SIGALRM, LoaderBlocked);
-  for (const Loader& loader : loaders) {
-    for (const std::string& path : {folder, fifo, empty, missing}) {
-      ::alarm(10);
+  for (const LoaderCase& loader : kLoaders) {
+    for (const std::string& path : {folder, empty, missing}) {
       EXPECT_FALSE(loader.succeeds(path.c_str())) << loader.name << " " << path;
-      ::alarm(0);
     }
   }
-  std::signal(SIGALRM, SIG_DFL);
   ExpectNothingLeft();
   kit::Shutdown();
 }

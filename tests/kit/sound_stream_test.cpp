@@ -226,6 +226,7 @@ TEST_F(SoundStreamTest, LongAndLyingFilesLoadTheirHeadOnly) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
     const std::int64_t readBefore = BytesReadSoFar();
+    ASSERT_GE(readBefore, 0) << "this system has no count of the bytes read";
     const int h = kit::LoadSound(c.path.c_str(), 3);
     ASSERT_GE(h, 1);
     // The head and the headers, not the file.
@@ -259,6 +260,7 @@ TEST_F(SoundStreamTest, HugeFilesThatAreNotSoundsAreRefusedWithoutReadingThem) {
   for (const std::string& path : cases) {
     SCOPED_TRACE(path);
     const std::int64_t readBefore = BytesReadSoFar();
+    ASSERT_GE(readBefore, 0) << "this system has no count of the bytes read";
     EXPECT_EQ(kit::LoadSound(path.c_str(), 3), -1);
     EXPECT_EQ(kit::PlaySoundFile(path.c_str(), PlayMode::kBackground), -1);
     EXPECT_LT(BytesReadSoFar() - readBefore, 1 << 20);
@@ -422,6 +424,7 @@ TEST_F(SoundStreamTest, WithoutADeviceLongSoundsMoveOnTheClockAndReadNothing) {
   const int h = kit::LoadSound(path.c_str(), 3);
   kit::PlaySound(h, PlayMode::kBackground);
   const std::int64_t readBefore = BytesReadSoFar();
+  ASSERT_GE(readBefore, 0) << "this system has no count of the bytes read";
   Advance(6000);
   kit::StopSound(h);
   EXPECT_EQ(kit::detail::SoundResumePosition(h), 6 * kMixRate);

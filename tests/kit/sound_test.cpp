@@ -187,7 +187,8 @@ TEST_F(SoundTest, UndecodableFilesGiveMinusOneAndLogTheFailure) {
 }
 
 TEST_F(SoundTest, Cp932PathIsConvertedForTheFileSystem) {
-  File("\xE9\x9F\xB3.wav", RampWav(100));                           // "音" in UTF-8 on disk
+  // "音" by its Unicode name: UTF-8 bytes on Linux, UTF-16 on Windows.
+  WriteBytes(dir_ / fs::path(u8"\u97F3.wav"), RampWav(100));
   const std::string cp932 = (dir_ / "").string() + "\x89\xB9.wav";  // "音" in CP932
   int h = kit::LoadSound(cp932.c_str());
   EXPECT_GE(h, 1);

@@ -13,6 +13,7 @@
 
 #include "kit/input.h"
 #include "scenes/config_fixture.h"
+#include "support/file_access.h"
 
 namespace {
 
@@ -102,13 +103,25 @@ class FileSizeLimit {
   void (*previousHandler_)(int) = SIG_DFL;
 };
 
-enum class Failure { kFolderInTheWay, kDiskFull };
+// kReadOnlyFile: an operator's read-only Settings.dat, which a save must not replace.
+enum class Failure { kFolderInTheWay, kDiskFull, kReadOnlyFile };
 
 void PrintTo(Failure f, std::ostream* os) {
-  *os << (f == Failure::kFolderInTheWay ? "FolderInTheWay" : "DiskFull");
+  *os << (f == Failure::kFolderInTheWay ? "FolderInTheWay"
+          : f == Failure::kDiskFull     ? "DiskFull"
+                                        : "ReadOnlyFile");
 }
 
-class FailedSaveTest : public SaveTest, public ::testing::WithParamInterface<Failure> {};
+class FailedSaveTest : public SaveTest, public ::testing::WithParamInterface<Failure> {
+ protected:
+  void TearDown() override {
+    // Windows does not delete read-only files.
+    if (GetParam() == Failure::kReadOnlyFile) {
+      testing_support::MakeWritable((work_ / "Settings.dat").string());
+    }
+    SaveTest::TearDown();
+  }
+};
 
 TEST_P(FailedSaveTest, ShowsTheFailureAndLeavesTheFileAsItWas) {
   namespace fs = std::filesystem;
@@ -121,6 +134,9 @@ TEST_P(FailedSaveTest, ShowsTheFailureAndLeavesTheFileAsItWas) {
     record.resetMinutes = 9;
     WriteSettingsFile(record);
     before = ReadFile("Settings.dat");
+    if (GetParam() == Failure::kReadOnlyFile) {
+      ASSERT_TRUE(testing_support::MakeReadOnly("Settings.dat"));
+    }
   }
 
   EnterConfig();
@@ -153,6 +169,7 @@ TEST_P(FailedSaveTest, ShowsTheFailureAndLeavesTheFileAsItWas) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Ways, FailedSaveTest,
-                         ::testing::Values(Failure::kFolderInTheWay, Failure::kDiskFull));
+                         ::testing::Values(Failure::kFolderInTheWay, Failure::kDiskFull,
+                                           Failure::kReadOnlyFile));
 
 }  // namespace

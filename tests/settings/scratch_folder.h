@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "settings/settings.h"
+#include "support/temp_folder.h"
 
 namespace settings_testing {
 
@@ -54,7 +55,8 @@ inline Bytes ReadFile(const fs::path& path) {
 // The names in a folder, sorted.
 inline std::vector<std::string> FolderEntries(const fs::path& folder) {
   std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(folder))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -63,9 +65,8 @@ class ScratchFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    char pattern[] = "/tmp/quillmoor-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    work_ = pattern;
+    work_ = testing_support::MakeTempFolder("quillmoor-settings");
+    ASSERT_FALSE(work_.empty());
     fs::current_path(work_);
     settings = DefaultSettings();
   }

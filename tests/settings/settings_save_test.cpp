@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <ostream>
 #include <random>
 
 #include "scratch_folder.h"
 #include "settings/settings.h"
+#include "support/file_access.h"
 
 namespace {
 
@@ -142,6 +144,31 @@ TEST_F(ScratchFolderTest, FailingWriteReturnsMinusOneAndKeepsTheFile) {
   int result = SaveSettings();
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &original), 0);
   EXPECT_EQ(result, -1);
+  EXPECT_EQ(ReadFile("Settings.dat"), PreviousFile());
+  EXPECT_EQ(FolderEntries("."), Names{"Settings.dat"});
+}
+
+TEST_F(ScratchFolderTest, FailingWriteInPlacePutsTheOldBytesBack) {
+  // In a folder that takes no new file, Settings.dat is written over in place; a write
+  // that stops at 100 bytes (the file size limit, as above) must not leave a mix of new
+  // and old bytes.
+  WriteFile("Settings.dat", PreviousFile());
+  fs::permissions("Settings.dat", fs::perms::all, fs::perm_options::add);
+  settings.resetSeconds = 42;
+  std::string why;
+  const std::optional<int> result = testing_support::RunWhileFolderRefusesNewFiles(
+      work_.string(),
+      [] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 100;
+        if (setrlimit(RLIMIT_FSIZE, &small) != 0) return 100;
+        return SaveSettings();
+      },
+      why);
+  if (!result) GTEST_SKIP() << why;
+  EXPECT_EQ(*result, -1);
   EXPECT_EQ(ReadFile("Settings.dat"), PreviousFile());
   EXPECT_EQ(FolderEntries("."), Names{"Settings.dat"});
 }

@@ -6,7 +6,6 @@
 //
 // Exit code 0 when every check held.
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdarg>
@@ -33,6 +32,8 @@
 #include "scenes/game.h"
 #include "settings/settings.h"
 #include "sound_system.h"
+#include "support/process_memory.h"
+#include "support/temp_folder.h"
 #include "widgets/drop_down_list.h"
 
 namespace {
@@ -94,13 +95,6 @@ double WallSeconds() {
   timespec t{};
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-long ResidentKiB() {
-  std::ifstream statm("/proc/self/statm");
-  long size = 0, resident = 0;
-  statm >> size >> resident;
-  return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
 bool EndsWith(const std::string& s, const std::string& suffix) {
@@ -533,7 +527,7 @@ class Operator {
   }
 
   void PrintReport() {
-    const long rss = ResidentKiB();
+    const long rss = static_cast<long>(testing_support::ResidentMemoryKiB());
     rss_.push_back(rss);
     std::string playing;
     for (const std::string& path : PlayingPaths()) playing += (playing.empty() ? "" : ", ") + path;
@@ -564,12 +558,11 @@ class Operator {
 
 // A scratch working folder that sees the data pack and holds its own Settings.dat.
 fs::path MakeWorkFolder() {
-  char pattern[] = "/tmp/quillmoor-soak-XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return {};
-  const fs::path work = pattern;
+  const fs::path work = testing_support::MakeTempFolder("quillmoor-soak");
+  if (work.empty()) return {};
   for (const char* dir : {"image", "sound", "font"}) {
     const fs::path source = fs::path(QUILLMOOR_PACK_DIR) / dir;
-    if (fs::exists(source)) fs::create_directory_symlink(source, work / dir);
+    if (fs::exists(source)) testing_support::ShowFolderAs(source, work / dir);
   }
   return work;
 }

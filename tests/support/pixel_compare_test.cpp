@@ -3,7 +3,6 @@
 #include "support/pixel_compare.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <regex>
@@ -12,6 +11,8 @@
 
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "support/environment.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -30,13 +31,12 @@ constexpr std::uint32_t kMarked = 0xFF00FFu;
 class PixelCompareTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "pixel_compare_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-    ASSERT_EQ(setenv("QUILLMOOR_TEST_ARTIFACTS", folder_.c_str(), 1), 0);
+    folder_ = testing_support::MakeTempFolder("pixel_compare").string();
+    ASSERT_FALSE(folder_.empty());
+    testing_support::SetEnvironment("QUILLMOOR_TEST_ARTIFACTS", folder_.c_str());
   }
   void TearDown() override {
-    unsetenv("QUILLMOOR_TEST_ARTIFACTS");
+    testing_support::SetEnvironment("QUILLMOOR_TEST_ARTIFACTS", nullptr);
     std::error_code ignored;
     fs::remove_all(folder_, ignored);
   }

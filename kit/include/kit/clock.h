@@ -15,7 +15,9 @@ int DiffMs(int later, int earlier);
 // Sleeps the given number of milliseconds (nothing for 0 or less). Also lets the
 // silent mixer catch up with the clock.
 void SleepMs(int ms);
-// Timer resolution requests; kept for symmetry with the clock's users, no effect here.
+// Asks the system for sleeps and timers as fine as `ms` (frame pacing needs 1-ms
+// sleeps), until the matching EndTimerPeriod. Windows sleeps in steps of about 16 ms
+// otherwise; Linux always sleeps this finely and nothing is done there.
 void BeginTimerPeriod(int ms);
 void EndTimerPeriod(int ms);
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The Windows build's tests, under Wine: makes the release (scripts/build-windows.sh),
+# runs the whole headless test suite of the cross build through ctest (each test program
+# under wine64), checks that the release imports only Windows' own DLLs, and runs the
+# release's quillmoor.exe, unzipped, on a virtual display (tests/desktop/windows/).
+# A failed pixel check leaves its pictures in build-windows/test-artifacts.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+started=$SECONDS
+
+bash scripts/build-windows.sh
+build=$root/build-windows
+cmake --build "$build" -j"$(nproc)"
+built=$SECONDS
+
+source scripts/windows/wine.sh
+trap wine_stop EXIT
+# The test programs need no display.
+unset DISPLAY
+wine_start "$build/wine-prefix"
+echo "Wine ready after $((SECONDS - built)) s"
+
+# Each case runs in its own process, as on Linux. Excluded here: the cases that need /proc's count of the bytes read, which Wine does
+# not keep (their read bounds would check nothing).
+QUILLMOOR_TEST_ARTIFACTS="$build/test-artifacts" \
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" \
+  -E "$(grep -v '^#' tests/windows-excluded-tests.txt | paste -sd'|')"
+tested=$SECONDS
+
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+zip_file=$root/dist/Quillmoor-$version-win64.zip
+bash scripts/windows/check-imports.sh "$zip_file"
+
+wine_stop
+
+unzipped=$build/unzipped
+rm -rf "$unzipped"
+mkdir -p "$unzipped"
+unzip -q "$zip_file" -d "$unzipped"
+bash tests/desktop/windows/release.sh "$unzipped/Quillmoor-$version-win64" "$build"
+
+echo "Windows stage: build $((built - started)) s, tests $((tested - built)) s," \
+  "release on the desktop $((SECONDS - tested)) s"

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# The libraries of the Windows build, made from Debian's own source packages at the
+# versions the Linux build uses, built statically for win64 into a cache folder keyed by
+# those versions and the cross compiler's. Prints the folder (the install prefix) on
+# stdout; a second run finds it and takes no time.
+#
+# Sourced by scripts/build-windows.sh: windows_install_packages, windows_add_source_archive,
+# windows_build_deps.
+
+# Bumped when the way the libraries are built changes, so a stale cache is not reused.
+windows_deps_recipe=1
+
+windows_install_packages() {
+  local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+    binutils-mingw-w64-x86-64 wine64 wine zip unzip dpkg-dev make cmake pkg-config
+    googletest libstb-dev libsdl2-dev libfreetype-dev libmpg123-dev libbenchmark-dev
+    xvfb xdotool x11-utils imagemagick)
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}" >&2
+  local sudo=
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get -o DPkg::Lock::Timeout=900 update >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get -o DPkg::Lock::Timeout=900 install -y \
+    --no-install-recommends "${missing[@]}" >&2
+}
+
+# apt-get source needs deb-src lines: the same archive, suites and keyring as the
+# machine's own deb lines, in a file of our own.
+windows_add_source_archive() {
+  local list=/etc/apt/sources.list.d/quillmoor-deb-src.sources
+  local sudo=
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  if [ ! -f "$list" ]; then
+    local from=/etc/apt/sources.list.d/debian.sources
+    if [ -f "$from" ]; then
+      sed 's/^Types:.*$/Types: deb-src/' "$from" | $sudo tee "$list" >/dev/null
+    else
+      # One-line format: each "deb" line again as "deb-src".
+      grep -h '^deb ' /etc/apt/sources.list | sed 's/^deb /deb-src /' |
+        $sudo tee "${list%.sources}.list" >/dev/null
+    fi
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update >&2
+  elif ! apt-cache showsrc libsdl2 >/dev/null 2>&1; then
+    $sudo apt-get -o DPkg::Lock::Timeout=900 update >&2
+  fi
+}
+
+# The source version of the installed Linux package, e.g. 2.26.5+dfsg-1.
+windows_source_version() {
+  dpkg-query -W -f='${source:Version}' "$1"
+}
+
+# Downloads a source package (apt checks it against the signed archive index) and
+# unpacks it into $2.
+windows_fetch_source() {
+  local package=$1 version=$2 into=$3
+  local download
+  download=$(mktemp -d)
+  # A file the .dsc names but the archive lacks (mpg123's upstream signature .asc) makes
+  # apt-get fail after fetching the rest; the unpacking below checks what is there.
+  (cd "$download" && apt-get source --download-only "$package=$version" >&2) || true
+  local dsc
+  dsc=$(ls "$download"/*.dsc 2>/dev/null | head -n1)
+  [ -n "$dsc" ] || { echo "apt-get source $package=$version gave no .dsc" >&2; return 1; }
+  # Lines naming files that were not downloaded leave the checksum lists; dpkg-source
+  # then checks the size and checksums of every file that is used.
+  local name size file
+  while read -r _ size file; do
+    [ -f "$download/$file" ] || sed -i "\\| $size $file\$|d" "$dsc"
+  done < <(sed -n '/^Files:/,/^[^ ]/p' "$dsc" | grep '^ ')
+  rm -rf "$into"
+  dpkg-source -x "$dsc" "$into" >&2
+  rm -rf "$download"
+}
+
+windows_toolchain_version() {
+  x86_64-w64-mingw32-g++-posix -dumpfullversion
+  x86_64-w64-mingw32-g++-posix --version | head -n1
+  dpkg-query -W -f='${Version}\n' g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+}
+
+windows_build_deps() {
+  local sdl freetype mpg123 googletest benchmark
+  sdl=$(windows_source_version libsdl2-dev)
+  freetype=$(windows_source_version libfreetype-dev)
+  mpg123=$(windows_source_version libmpg123-dev)
+  googletest=$(windows_source_version googletest)
+  benchmark=$(windows_source_version libbenchmark-dev)
+  local key
+  key=$( (echo "recipe $windows_deps_recipe sdl2 $sdl freetype $freetype mpg123 $mpg123" \
+    "googletest $googletest benchmark $benchmark"; windows_toolchain_version) |
+    sha256sum | cut -c1-16)
+  local cache=${QUILLMOOR_WINDOWS_DEPS_CACHE:-$HOME/.cache/quillmoor/windows-deps}
+  local prefix=$cache/$key
+  if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    return 0
+  fi
+
+  echo "Building the Windows libraries into $prefix (SDL2 $sdl, FreeType $freetype," \
+    "mpg123 $mpg123, GoogleTest $googletest, Benchmark $benchmark)" >&2
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  local work=$cache/work-$key
+  rm -rf "$work"
+  mkdir -p "$work"
+  local toolchain=$root/cmake/mingw-w64.cmake
+  local jobs
+  jobs=$(nproc)
+  local cmake_common=(-G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
+    -DQUILLMOOR_WINDOWS_DEPS="$prefix")
+
+  # SDL2: the static library only. The program has a plain main(), so SDL2main is not
+  # linked, and the exe's subsystem is chosen by the program's CMake, not by sdl2.pc.
+  windows_fetch_source libsdl2 "$sdl" "$work/sdl2"
+  cmake -S "$work/sdl2" -B "$work/sdl2-build" "${cmake_common[@]}" -DSDL_SHARED=OFF \
+    -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON >&2
+  cmake --build "$work/sdl2-build" -j"$jobs" >&2
+  cmake --install "$work/sdl2-build" >&2
+  sed -i -e 's/-lSDL2main//g; s/-mwindows//g; s/-lmingw32//g' "$prefix/lib/pkgconfig/sdl2.pc"
+
+  # FreeType: the program opens only TrueType and OpenType fonts without compressed
+  # tables, so none of the optional libraries.
+  windows_fetch_source freetype "$freetype" "$work/freetype"
+  cmake -S "$work/freetype" -B "$work/freetype-build" "${cmake_common[@]}" \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON \
+    -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >&2
+  cmake --build "$work/freetype-build" -j"$jobs" >&2
+  cmake --install "$work/freetype-build" >&2
+
+  # mpg123: the decoding library; no audio output modules.
+  windows_fetch_source mpg123 "$mpg123" "$work/mpg123"
+  (cd "$work/mpg123" && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" \
+    CC=x86_64-w64-mingw32-gcc-posix --enable-static --disable-shared --disable-modules \
+    --with-audio=dummy --with-default-audio=dummy --enable-network=no \
+    --with-cpu=x86-64 >&2 && make -j"$jobs" >&2 && make install >&2) ||
+    { echo "mpg123 did not build" >&2; return 1; }
+
+  # GoogleTest from Debian's own source tree, as on Linux.
+  cmake -S /usr/src/googletest -B "$work/googletest-build" "${cmake_common[@]}" \
+    -DBUILD_GMOCK=ON -Dgtest_force_shared_crt=OFF >&2
+  cmake --build "$work/googletest-build" -j"$jobs" >&2
+  cmake --install "$work/googletest-build" >&2
+
+  windows_fetch_source benchmark "$benchmark" "$work/benchmark"
+  cmake -S "$work/benchmark" -B "$work/benchmark-build" "${cmake_common[@]}" \
+    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_ENABLE_INSTALL=ON \
+    -DGIT_VERSION="$(echo "$benchmark" | sed 's/-[^-]*$//')" >&2
+  cmake --build "$work/benchmark-build" -j"$jobs" >&2
+  cmake --install "$work/benchmark-build" >&2
+
+  rm -rf "$work"
+  touch "$prefix/.complete"
+  echo "$prefix"
+}
