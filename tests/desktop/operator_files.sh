@@ -5,11 +5,12 @@
 # separators, another letter case), and a victory sound that is not there. The menu
 # shows the JPEG, the match plays the music (its 660 Hz tone counted on the disk-audio
 # output), and standard error names the missing file once, with its reason.
-# Arguments: the run folder (binary and data) and a scratch folder.
+# Arguments: the program, the data pack and a scratch folder.
 set -euo pipefail
 
-run_dir=$(cd "$1" && pwd)
-out="${2:-/tmp}/desktop-operator-files"
+binary=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+pack=$(cd "$2" && pwd)
+out="${3:-/tmp}/desktop-operator-files"
 data=$(cd "$(dirname "$0")/../data" && pwd)
 rm -rf "$out"
 mkdir -p "$out"
@@ -42,12 +43,12 @@ audio_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
 
 run="$out/run"
 mkdir -p "$run/image" "$run/sound/Music"
-ln -s "$run_dir/quillmoor" "$run/quillmoor"
-ln -s "$run_dir/font" "$run/font"
-for f in "$run_dir"/image/*; do
+ln -s "$binary" "$run/quillmoor"
+ln -s "$pack/font" "$run/font"
+for f in "$pack"/image/*; do
   [ "$(basename "$f")" = back.bmp ] || ln -s "$f" "$run/image/"
 done
-for f in "$run_dir"/sound/*; do ln -s "$f" "$run/sound/"; done
+for f in "$pack"/sound/*; do ln -s "$f" "$run/sound/"; done
 # A wallpaper as most are: a JPEG, whatever its name says. Teal, 640x480.
 convert -size 640x480 xc:'rgb(20,150,140)' -quality 92 "JPEG:$run/image/back.bmp"
 cp "$data/tone660_long.ogg" "$run/sound/Music/Bgm.MP3"
