@@ -10,7 +10,7 @@ namespace kit::detail {
 namespace {
 
 struct RecordedCall {
-  std::shared_ptr<Surface> target;
+  Surface* target;  // kept alive by the queue's `kept`
   ContentId after;  // the target's id once this call is done
   DrawState state;
   RecordedDraw draw;
@@ -21,7 +21,11 @@ struct RecordState {
   bool on = !AtOnceAsked();
   bool running = false;  // a recorded call is being done: calls draw at once
   std::vector<RecordedCall> calls;
-  std::vector<RecordedCall> spare;  // the queue being done or dropped: its room is reused
+  std::vector<RecordedCall> spare;
+  // The pictures the queued calls draw on, kept alive until the queue is done: one
+  // entry for a run of calls onto the same picture.
+  std::vector<std::shared_ptr<Surface>>
+      kept;  // the queue being done or dropped: its room is reused
   // The last draw state hashed, and its hash: it seldom changes between calls.
   DrawState hashedState;
   std::uint64_t stateHash = 0;
@@ -36,9 +40,15 @@ struct RecordState {
   }
 };
 
-RecordState& Record() {
-  static RecordState state;
-  return state;
+// At namespace scope rather than in a function: every recorded call reaches it several
+// times, and a function's static would be checked for its first use each time.
+RecordState gRecord;
+
+RecordState& Record() { return gRecord; }
+
+void Keep(const std::shared_ptr<Surface>& target) {
+  std::vector<std::shared_ptr<Surface>>& kept = Record().kept;
+  if (kept.empty() || kept.back() != target) kept.push_back(target);
 }
 
 // A 64-bit finaliser (MurmurHash3's): every input bit reaches every output bit.
@@ -58,7 +68,7 @@ void RunAll(std::vector<RecordedCall>& calls) {
   r.running = true;
   for (RecordedCall& c : calls) {
     State() = c.state;
-    SetExecutingTarget(c.target.get());
+    SetExecutingTarget(c.target);
     c.draw();
     if (!c.releases) c.target->shownId = c.after;
   }
@@ -74,8 +84,6 @@ ContentId NewContentId() {
   const ContentId id = Fmix(0x5bd1e9955bd1e995ULL ^ Record().nextUnique++);
   return id == kNoPixels ? 1 : id;
 }
-
-CallKey::CallKey(std::uint64_t kind) : h_(Fmix(kind + 0x9e3779b97f4a7c15ULL)) {}
 
 CallKey& CallKey::AddBytes(std::string_view bytes) {
   Add(static_cast<std::uint64_t>(bytes.size()));
@@ -139,23 +147,25 @@ void SetDrawRecording(bool on) {
   r.presented = kNoPixels;
 }
 
-ContentId OnTopOf(const Surface& target, CallKey key) { return key.Add(target.recordedId).Value(); }
-
-void RecordOn(std::shared_ptr<Surface> target, ContentId after, RecordedDraw draw) {
+void RecordOn(const std::shared_ptr<Surface>& target, ContentId after, RecordedDraw draw) {
   target->recordedId = after;
-  Record().calls.push_back({std::move(target), after, State(), std::move(draw)});
+  Keep(target);
+  Record().calls.push_back({target.get(), after, State(), std::move(draw)});
 }
 
 void RecordRelease(const std::shared_ptr<Surface>& target, RecordedDraw release) {
-  Record().calls.push_back({target, target->recordedId, State(), std::move(release), true});
+  Keep(target);
+  Record().calls.push_back({target.get(), target->recordedId, State(), std::move(release), true});
 }
 
 bool RecordOnDrawTarget(CallKey key, RecordedDraw draw) {
   if (!Recording()) return false;
   key.AddDrawState(State());
-  std::shared_ptr<Surface> target = TargetShared();
-  const ContentId after = OnTopOf(*target, key);
-  RecordOn(std::move(target), after, std::move(draw));
+  Surface* target = &Target();  // no recorded call runs now: the draw target itself
+  target->recordedId = OnTopOf(*target, key);
+  RecordState& r = Record();
+  if (r.kept.empty() || r.kept.back().get() != target) r.kept.push_back(TargetShared());
+  r.calls.push_back({target, target->recordedId, State(), std::move(draw)});
   return true;
 }
 
@@ -188,10 +198,12 @@ void FlushDrawing() {
   }
   calls.clear();
   calls.swap(r.spare);
+  r.kept.clear();
 }
 
 void DropRecordedDrawing() {
   Record().calls.clear();
+  Record().kept.clear();
   Record().presented = kNoPixels;
 }
 

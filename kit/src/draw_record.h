@@ -121,7 +121,7 @@ class RecordedDraw {
 // The hash of one drawing call: its kind, its arguments, what it reads.
 class CallKey {
  public:
-  explicit CallKey(std::uint64_t kind);
+  explicit CallKey(std::uint64_t kind) : h_(Mix(kind + 0x9e3779b97f4a7c15ULL)) {}
   // One multiply-and-mix round a value: the key is built for every call of every frame.
   CallKey& Add(std::uint64_t value) {
     h_ = Mix(h_ ^ (value * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL));
@@ -158,9 +158,11 @@ bool DrawRecordingOn();
 // on the target's id (OnTopOf) unless it sets every pixel whatever was there (a clear,
 // a capture). The draw state in force is given back to `draw` when it runs, with
 // `target` as the draw target.
-void RecordOn(std::shared_ptr<Surface> target, ContentId after, RecordedDraw draw);
+void RecordOn(const std::shared_ptr<Surface>& target, ContentId after, RecordedDraw draw);
 // The id of what a call with this key makes of what the target will show.
-ContentId OnTopOf(const Surface& target, CallKey key);
+inline ContentId OnTopOf(const Surface& target, CallKey key) {
+  return key.Add(target.recordedId).Value();
+}
 // Records the deletion of a picture: `release` gives its pixels back for reuse. It runs
 // in its turn, or at once when the queue is dropped.
 void RecordRelease(const std::shared_ptr<Surface>& target, RecordedDraw release);
