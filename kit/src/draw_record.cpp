@@ -10,10 +10,10 @@ namespace kit::detail {
 namespace {
 
 struct RecordedCall {
-  std::shared_ptr<Surface> target;
+  Surface* target;  // kept alive by the queue's `kept`
   ContentId after;  // the target's id once this call is done
   DrawState state;
-  std::function<void()> draw;
+  RecordedDraw draw;
   bool releases = false;  // gives a deleted picture's pixels back: done even when dropped
 };
 
@@ -21,6 +21,15 @@ struct RecordState {
   bool on = !AtOnceAsked();
   bool running = false;  // a recorded call is being done: calls draw at once
   std::vector<RecordedCall> calls;
+  std::vector<RecordedCall> spare;
+  // The pictures the queued calls draw on, kept alive until the queue is done: one
+  // entry for a run of calls onto the same picture.
+  std::vector<std::shared_ptr<Surface>>
+      kept;  // the queue being done or dropped: its room is reused
+  // The last draw state hashed, and its hash: it seldom changes between calls.
+  DrawState hashedState;
+  std::uint64_t stateHash = 0;
+  bool stateHashed = false;
   ContentId presented = kNoPixels;
   std::uint64_t nextUnique = 1;
   long long dropped = 0;
@@ -31,9 +40,15 @@ struct RecordState {
   }
 };
 
-RecordState& Record() {
-  static RecordState state;
-  return state;
+// At namespace scope rather than in a function: every recorded call reaches it several
+// times, and a function's static would be checked for its first use each time.
+RecordState gRecord;
+
+RecordState& Record() { return gRecord; }
+
+void Keep(const std::shared_ptr<Surface>& target) {
+  std::vector<std::shared_ptr<Surface>>& kept = Record().kept;
+  if (kept.empty() || kept.back() != target) kept.push_back(target);
 }
 
 // A 64-bit finaliser (MurmurHash3's): every input bit reaches every output bit.
@@ -53,7 +68,7 @@ void RunAll(std::vector<RecordedCall>& calls) {
   r.running = true;
   for (RecordedCall& c : calls) {
     State() = c.state;
-    SetExecutingTarget(c.target.get());
+    SetExecutingTarget(c.target);
     c.draw();
     if (!c.releases) c.target->shownId = c.after;
   }
@@ -70,13 +85,6 @@ ContentId NewContentId() {
   return id == kNoPixels ? 1 : id;
 }
 
-CallKey::CallKey(std::uint64_t kind) : h_(Fmix(kind + 0x9e3779b97f4a7c15ULL)) {}
-
-CallKey& CallKey::Add(std::uint64_t value) {
-  h_ = Fmix(h_ ^ Fmix(value + 0x632be59bd9b4e019ULL)) + 0x9e3779b97f4a7c15ULL;
-  return *this;
-}
-
 CallKey& CallKey::AddBytes(std::string_view bytes) {
   Add(static_cast<std::uint64_t>(bytes.size()));
   std::size_t i = 0;
@@ -90,16 +98,34 @@ CallKey& CallKey::AddBytes(std::string_view bytes) {
   return Add(tail);
 }
 
+namespace {
+
+bool SameKeyedState(const DrawState& a, const DrawState& b) {
+  return a.blend == b.blend && a.blendParam == b.blendParam && a.brightR == b.brightR &&
+         a.brightG == b.brightG && a.brightB == b.brightB && a.clip.x1 == b.clip.x1 &&
+         a.clip.y1 == b.clip.y1 && a.clip.x2 == b.clip.x2 && a.clip.y2 == b.clip.y2;
+}
+
+}  // namespace
+
 CallKey& CallKey::AddDrawState(const DrawState& s) {
-  return Add(static_cast<int>(s.blend))
-      .Add(s.blendParam)
-      .Add(s.brightR)
-      .Add(s.brightG)
-      .Add(s.brightB)
-      .Add(s.clip.x1)
-      .Add(s.clip.y1)
-      .Add(s.clip.x2)
-      .Add(s.clip.y2);
+  RecordState& r = Record();
+  if (!r.stateHashed || !SameKeyedState(s, r.hashedState)) {
+    r.stateHash = CallKey(0)
+                      .Add(static_cast<int>(s.blend))
+                      .Add(s.blendParam)
+                      .Add(s.brightR)
+                      .Add(s.brightG)
+                      .Add(s.brightB)
+                      .Add(s.clip.x1)
+                      .Add(s.clip.y1)
+                      .Add(s.clip.x2)
+                      .Add(s.clip.y2)
+                      .Value();
+    r.hashedState = s;
+    r.stateHashed = true;
+  }
+  return Add(r.stateHash);
 }
 
 ContentId CallKey::Value() const {
@@ -121,22 +147,25 @@ void SetDrawRecording(bool on) {
   r.presented = kNoPixels;
 }
 
-ContentId OnTopOf(const Surface& target, CallKey key) { return key.Add(target.recordedId).Value(); }
-
-void RecordOn(const std::shared_ptr<Surface>& target, ContentId after, std::function<void()> draw) {
+void RecordOn(const std::shared_ptr<Surface>& target, ContentId after, RecordedDraw draw) {
   target->recordedId = after;
-  Record().calls.push_back({target, after, State(), std::move(draw)});
+  Keep(target);
+  Record().calls.push_back({target.get(), after, State(), std::move(draw)});
 }
 
-void RecordRelease(const std::shared_ptr<Surface>& target, std::function<void()> release) {
-  Record().calls.push_back({target, target->recordedId, State(), std::move(release), true});
+void RecordRelease(const std::shared_ptr<Surface>& target, RecordedDraw release) {
+  Keep(target);
+  Record().calls.push_back({target.get(), target->recordedId, State(), std::move(release), true});
 }
 
-bool RecordOnDrawTarget(CallKey key, std::function<void()> draw) {
+bool RecordOnDrawTarget(CallKey key, RecordedDraw draw) {
   if (!Recording()) return false;
   key.AddDrawState(State());
-  const std::shared_ptr<Surface> target = TargetShared();
-  RecordOn(target, OnTopOf(*target, key), std::move(draw));
+  Surface* target = &Target();  // no recorded call runs now: the draw target itself
+  target->recordedId = OnTopOf(*target, key);
+  RecordState& r = Record();
+  if (r.kept.empty() || r.kept.back().get() != target) r.kept.push_back(TargetShared());
+  r.calls.push_back({target, target->recordedId, State(), std::move(draw)});
   return true;
 }
 
@@ -152,7 +181,11 @@ void FlushDrawing() {
       break;
     }
   }
-  std::vector<RecordedCall> calls = std::exchange(r.calls, {});
+  // The queue is swapped out first: a call done now may record nothing, but a flush
+  // must find an empty queue. Both vectors keep their room for the next frames.
+  std::vector<RecordedCall> calls;
+  calls.swap(r.spare);
+  calls.swap(r.calls);
   if (needed) {
     RunAll(calls);
   } else {
@@ -163,10 +196,14 @@ void FlushDrawing() {
       if (c.releases) c.draw();
     }
   }
+  calls.clear();
+  calls.swap(r.spare);
+  r.kept.clear();
 }
 
 void DropRecordedDrawing() {
   Record().calls.clear();
+  Record().kept.clear();
   Record().presented = kNoPixels;
 }
 

@@ -17,10 +17,13 @@
 // calls' bookkeeping only, however much it draws.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "canvas.h"
 
@@ -51,11 +54,79 @@ enum CallKind : std::uint64_t {
   kBlankImageCall,
 };
 
+// A recorded call's work: a callable kept in place when it is small (every call of a
+// frame then costs no heap allocation), on the heap otherwise.
+class RecordedDraw {
+ public:
+  template <typename F, typename = std::enable_if_t<!std::is_same_v<std::decay_t<F>, RecordedDraw>>>
+  RecordedDraw(F&& f) {  // NOLINT: made from the lambdas the kit records
+    using Fn = std::decay_t<F>;
+    if constexpr (sizeof(Fn) <= kInline && alignof(Fn) <= alignof(std::max_align_t) &&
+                  std::is_nothrow_move_constructible_v<Fn>) {
+      ::new (static_cast<void*>(store_)) Fn(std::forward<F>(f));
+      ops_ = &InlineOps<Fn>;
+    } else {
+      *reinterpret_cast<Fn**>(store_) = new Fn(std::forward<F>(f));
+      ops_ = &HeapOps<Fn>;
+    }
+  }
+  RecordedDraw(RecordedDraw&& o) noexcept : ops_(o.ops_) {
+    ops_->move(store_, o.store_);
+    o.ops_ = nullptr;
+  }
+  RecordedDraw& operator=(RecordedDraw&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      ops_ = o.ops_;
+      ops_->move(store_, o.store_);
+      o.ops_ = nullptr;
+    }
+    return *this;
+  }
+  RecordedDraw(const RecordedDraw&) = delete;
+  RecordedDraw& operator=(const RecordedDraw&) = delete;
+  ~RecordedDraw() { Reset(); }
+
+  void operator()() { ops_->call(store_); }
+
+ private:
+  static constexpr std::size_t kInline = 64;
+  struct Ops {
+    void (*call)(void*);
+    void (*move)(void* to, void* from);  // leaves `from` destroyed
+    void (*destroy)(void*);
+  };
+  template <typename Fn>
+  static constexpr Ops InlineOps{[](void* p) { (*static_cast<Fn*>(p))(); },
+                                 [](void* to, void* from) {
+                                   ::new (to) Fn(std::move(*static_cast<Fn*>(from)));
+                                   static_cast<Fn*>(from)->~Fn();
+                                 },
+                                 [](void* p) { static_cast<Fn*>(p)->~Fn(); }};
+  template <typename Fn>
+  static constexpr Ops HeapOps{
+      [](void* p) { (**static_cast<Fn**>(p))(); },
+      [](void* to, void* from) { *static_cast<Fn**>(to) = *static_cast<Fn**>(from); },
+      [](void* p) { delete *static_cast<Fn**>(p); }};
+
+  void Reset() {
+    if (ops_ != nullptr) ops_->destroy(store_);
+    ops_ = nullptr;
+  }
+
+  alignas(std::max_align_t) unsigned char store_[kInline];
+  const Ops* ops_ = nullptr;
+};
+
 // The hash of one drawing call: its kind, its arguments, what it reads.
 class CallKey {
  public:
-  explicit CallKey(std::uint64_t kind);
-  CallKey& Add(std::uint64_t value);
+  explicit CallKey(std::uint64_t kind) : h_(Mix(kind + 0x9e3779b97f4a7c15ULL)) {}
+  // One multiply-and-mix round a value: the key is built for every call of every frame.
+  CallKey& Add(std::uint64_t value) {
+    h_ = Mix(h_ ^ (value * 0x9e3779b97f4a7c15ULL + 0x632be59bd9b4e019ULL));
+    return *this;
+  }
   CallKey& Add(long long value) { return Add(static_cast<std::uint64_t>(value)); }
   CallKey& Add(int value) { return Add(static_cast<std::uint64_t>(static_cast<long long>(value))); }
   CallKey& Add(bool value) { return Add(static_cast<std::uint64_t>(value ? 1 : 0)); }
@@ -67,6 +138,12 @@ class CallKey {
   ContentId Value() const;
 
  private:
+  static std::uint64_t Mix(std::uint64_t k) {
+    k ^= k >> 32;
+    k *= 0xd6e8feb86659fd93ULL;
+    k ^= k >> 32;
+    return k;
+  }
   std::uint64_t h_;
 };
 
@@ -81,16 +158,18 @@ bool DrawRecordingOn();
 // on the target's id (OnTopOf) unless it sets every pixel whatever was there (a clear,
 // a capture). The draw state in force is given back to `draw` when it runs, with
 // `target` as the draw target.
-void RecordOn(const std::shared_ptr<Surface>& target, ContentId after, std::function<void()> draw);
+void RecordOn(const std::shared_ptr<Surface>& target, ContentId after, RecordedDraw draw);
 // The id of what a call with this key makes of what the target will show.
-ContentId OnTopOf(const Surface& target, CallKey key);
+inline ContentId OnTopOf(const Surface& target, CallKey key) {
+  return key.Add(target.recordedId).Value();
+}
 // Records the deletion of a picture: `release` gives its pixels back for reuse. It runs
 // in its turn, or at once when the queue is dropped.
-void RecordRelease(const std::shared_ptr<Surface>& target, std::function<void()> release);
+void RecordRelease(const std::shared_ptr<Surface>& target, RecordedDraw release);
 // A call onto the draw target, drawn over what is there: the key takes in the draw
 // state. False when nothing is recorded (the saving is off, or a recorded call runs
 // now): the caller draws at once.
-bool RecordOnDrawTarget(CallKey key, std::function<void()> draw);
+bool RecordOnDrawTarget(CallKey key, RecordedDraw draw);
 
 // Does what was recorded, or drops it when every live picture already shows its result.
 void FlushDrawing();
