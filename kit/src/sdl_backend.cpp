@@ -429,8 +429,8 @@ class SdlBackend final : public Backend {
   }
 
   static void ReportNoAudio() {
-    std::fprintf(stderr, "%s: no audio device: running silently (%s)\n",
-                 program_invocation_short_name, SDL_GetError());
+    std::fprintf(stderr, "%s: no audio device: running silently (%s)\n", ProgramName(),
+                 SDL_GetError());
   }
 
   // Destroyed in reverse order: texture, renderer, then the window they belong to.
