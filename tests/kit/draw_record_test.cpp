@@ -4,7 +4,6 @@
 #include "draw_record.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <functional>
@@ -14,6 +13,7 @@
 #include "canvas.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
+#include "support/temp_folder.h"
 
 namespace {
 
@@ -31,10 +31,7 @@ struct Case {
   std::function<void(Scene&, int)> frame;
 };
 
-std::string ScratchDir() {
-  std::string pattern = ::testing::TempDir() + "kit_draw_record_XXXXXX";
-  return mkdtemp(pattern.data()) ? pattern : "";
-}
+std::string ScratchDir() { return testing_support::MakeTempFolder("kit_draw_record").string(); }
 
 // A 16x16 PNG of one colour.
 std::string WriteOneColourPng(const std::string& dir, const char* name, kit::Colour colour) {
