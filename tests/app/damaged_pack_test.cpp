@@ -70,7 +70,7 @@ TEST_F(DamagedPackTest, MissingDataFoldersAreNamedOnceOnStderr) {
     harness.SetPresentLimit(1000);
     ResetProgramWideState();
     for (const char* dir : {"image", "sound", "font"}) {
-      fs::remove(work_ / dir);
+      RemoveData(dir);
       LinkData(dir);
     }
     for (const char* dir : c.removed) RemoveData(dir);

@@ -21,14 +21,17 @@ const fs::path kData = QUILLMOOR_TEST_DATA;
 
 class OperatorFilesProgramTest : public ProgramTest {
  protected:
-  // A folder of the pack made the test's own: links to the pack's entries, less `leave`.
+  // A folder of the pack made the test's own: the pack's entries, less `leave`.
   void OwnFolder(const char* dir, const std::vector<std::string>& leave = {}) {
     RemoveData(dir);
     fs::create_directory(work_ / dir);
     for (const auto& entry : fs::directory_iterator(fs::path(QUILLMOOR_PACK_DIR) / dir)) {
       const std::string name = entry.path().filename().string();
       if (std::find(leave.begin(), leave.end(), name) == leave.end()) {
-        fs::create_symlink(entry.path(), work_ / dir / name);
+        // A link where the system lets the test make one, else a copy (Windows).
+        std::error_code ec;
+        fs::create_symlink(entry.path(), work_ / dir / name, ec);
+        if (ec) fs::copy(entry.path(), work_ / dir / name, fs::copy_options::recursive);
       }
     }
   }
