@@ -1,4 +1,4 @@
-// Saves that respect the Settings.dat the operator has: a read-only file is never
+// Saves that keep faith with the Settings.dat the operator has: a read-only file is never
 // replaced, a folder that takes no new file gets the file written in place, and what a
 // killed save left behind is cleared away.
 #include <algorithm>
