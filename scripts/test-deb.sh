@@ -126,17 +126,6 @@ start_as_user() {  # start_as_user FROM AUDIO-FILE
     quillmoor >"$out/program.log" 2>&1) &
   program_pid=$!
 }
-wait_exit() {  # wait_exit SECONDS: the program ends by itself with exit code 0
-  local end=$((SECONDS + $1)) rc
-  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
-  set +e
-  wait "$program_pid"
-  rc=$?
-  set -e
-  program_pid=""
-  [ "$rc" -eq 0 ] || fail "exit code $rc"
-}
 # The settings screen: its green, red and blue bands.
 is_settings() {
   colour_is "$1" 20x20+60+100 0,200,0 6 && colour_is "$1" 20x20+60+180 200,0,0 6 &&

@@ -62,17 +62,6 @@ start_program() {  # start_program RUN-COPY AUDIO-FILE
   program_pid=$!
 }
 
-wait_exit() {  # wait_exit SECONDS: the program ends by itself with exit code 0
-  local end=$((SECONDS + $1)) rc
-  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end"
-  set +e
-  wait "$program_pid"
-  rc=$?
-  set -e
-  program_pid=""
-  [ "$rc" -eq 0 ] || fail "exit code $rc"
-}
 
 # The disk audio output's size and levels.
 source "$(dirname "$0")/lib/audio.sh"

@@ -26,18 +26,8 @@ fail() {
   exit 1
 }
 
-question_window() {
-  xwininfo -root -tree |
-    awk '!found && index($0, "\"Quillmoor\"") && !index($0, "640x480+") { print $1; found = 1 }'
-}
-main_window() {
-  xwininfo -root -tree |
-    awk '!found && index($0, "\"Quillmoor\"") && index($0, "640x480+") { print $1; found = 1 }'
-}
-shot() { import -window root "$out/$1.png"; }
-mean() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*mean.$3)+0]" info:; }
-maxval() { convert "$1" -crop "$2" +repage -format "%[fx:int(255*maxima)]" info:; }
-audio_size() { stat -c %s "$1" 2>/dev/null || echo 0; }
+source "$(dirname "$0")/lib/screens.sh"
+source "$(dirname "$0")/lib/audio.sh"
 
 # --- The run folder: the pack, with the operator's files ------------------------------
 

@@ -15,6 +15,8 @@ run_dir=$(make_run_copy "$1" "$2" "$out_root/run")
 log() { echo "smoke: $*"; }
 
 source "$(dirname "$0")/lib/x_session.sh"
+# Shared helpers; the window finders below stand in for its own, for full screen too.
+source "$(dirname "$0")/lib/screens.sh"
 
 # Top-level windows named "Quillmoor": the question box, then the main window.
 question_window() {
@@ -122,15 +124,7 @@ run_once() {
   log "$name: credits ok (gradient $top..$bottom)"
 
   # The credits end the program by themselves after about five seconds.
-  local end=$((SECONDS + 20)) rc
-  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
-  kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the credits"
-  set +e
-  wait "$program_pid"
-  rc=$?
-  set -e
-  program_pid=""
-  [ "$rc" -eq 0 ] || fail "exit code $rc"
+  wait_exit 20 "the program did not end after the credits"
 
   # Sound reached the (disk) audio device.
   local audio_bytes

@@ -26,6 +26,19 @@ answer_question() {  # answer_question KEY
   done
 }
 
+# The program ($program_pid, the caller's) ends by itself within SECONDS with exit code 0.
+wait_exit() {  # wait_exit SECONDS [WHAT: the failure's words]
+  local end=$((SECONDS + $1)) rc
+  while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
+  kill -0 "$program_pid" 2>/dev/null && fail "${2:-the program did not end}"
+  set +e
+  wait "$program_pid"
+  rc=$?
+  set -e
+  program_pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc"
+}
+
 # Screenshot checks. The window fills the 640x480 screen, so picture and screen
 # coordinates are the same.
 shot() { import -window root "$out/$1.png"; }

@@ -170,13 +170,5 @@ wait_screen 10 menu-last is_menu || fail "the menu did not come back from the se
 
 step=end
 click 300 310  # 終了
-end=$((SECONDS + 30))
-while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.2; done
-kill -0 "$program_pid" 2>/dev/null && fail "the program did not end after the credits"
-set +e
-wait "$program_pid"
-rc=$?
-set -e
-program_pid=""
-[ "$rc" -eq 0 ] || fail "exit code $rc"
+wait_exit 30 "the program did not end after the credits"
 log "passed (exit 0, $(audio_size "$audio") bytes of audio)"
