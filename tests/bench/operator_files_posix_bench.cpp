@@ -122,6 +122,23 @@ double Now() {
   return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
 }
 
+// Runs `work` in a fresh child process each iteration: its seconds are the iteration's
+// time and the child's peak memory a counter.
+template <typename Work>
+void TimeInChildren(benchmark::State& state, Work work) {
+  double peak = 0;
+  for (auto _ : state) {
+    const ChildResult r = InChild(work);
+    if (!r.ok) {
+      state.SkipWithError("the child run failed");
+      return;
+    }
+    state.SetIterationTime(r.seconds);
+    peak = r.peakMiB;
+  }
+  state.counters["PeakRSS_MiB"] = peak;
+}
+
 // From the program's start to its first menu frame, with `background` as image/back.bmp.
 void BM_TimeToMenu(benchmark::State& state, const char* background) {
   Inputs& in = TheInputs();
@@ -131,27 +148,17 @@ void BM_TimeToMenu(benchmark::State& state, const char* background) {
                               ? fs::path(QUILLMOOR_PACK_DIR) / "image" / "back.bmp"
                               : in.root / background;
   fs::create_symlink(source, back);
-  double peak = 0;
-  for (auto _ : state) {
-    const ChildResult r = InChild([&in] {
-      if (::chdir(in.root.c_str()) != 0) return -1.0;
-      kit::headless::Harness harness;
-      harness.AnswerMessageBoxes({kit::kAnswerNo});
-      harness.SetPresentLimit(1);
-      const double start = Now();
-      double firstFrame = start;
-      harness.OnPresent([&firstFrame](const kit::headless::Frame&) { firstFrame = Now(); });
-      QuillmoorMain();
-      return firstFrame - start;
-    });
-    if (!r.ok) {
-      state.SkipWithError("the child run failed");
-      return;
-    }
-    state.SetIterationTime(r.seconds);
-    peak = r.peakMiB;
-  }
-  state.counters["PeakRSS_MiB"] = peak;
+  TimeInChildren(state, [&in] {
+    if (::chdir(in.root.c_str()) != 0) return -1.0;
+    kit::headless::Harness harness;
+    harness.AnswerMessageBoxes({kit::kAnswerNo});
+    harness.SetPresentLimit(1);
+    const double start = Now();
+    double firstFrame = start;
+    harness.OnPresent([&firstFrame](const kit::headless::Frame&) { firstFrame = Now(); });
+    QuillmoorMain();
+    return firstFrame - start;
+  });
 }
 BENCHMARK_CAPTURE(BM_TimeToMenu, pack_640x480_bmp, "pack")
     ->UseManualTime()
@@ -179,25 +186,15 @@ void BM_LoadMusic(benchmark::State& state, const char* music) {
   }
   const std::string path = pack ? (fs::path(QUILLMOOR_PACK_DIR) / "sound" / "bgm.mp3").string()
                                 : (in.root / music).string();
-  double peak = 0;
-  for (auto _ : state) {
-    const ChildResult r = InChild([&path] {
-      kit::headless::Harness harness;
-      if (kit::Start() != 0) return -1.0;
-      const double start = Now();
-      const int handle = kit::LoadSound(path.c_str(), 3);
-      const double seconds = Now() - start;
-      kit::Shutdown();
-      return handle == -1 ? -1.0 : seconds;
-    });
-    if (!r.ok) {
-      state.SkipWithError("the child run failed");
-      return;
-    }
-    state.SetIterationTime(r.seconds);
-    peak = r.peakMiB;
-  }
-  state.counters["PeakRSS_MiB"] = peak;
+  TimeInChildren(state, [&path] {
+    kit::headless::Harness harness;
+    if (kit::Start() != 0) return -1.0;
+    const double start = Now();
+    const int handle = kit::LoadSound(path.c_str(), 3);
+    const double seconds = Now() - start;
+    kit::Shutdown();
+    return handle == -1 ? -1.0 : seconds;
+  });
 }
 BENCHMARK_CAPTURE(BM_LoadMusic, pack_mp3, "pack")
     ->UseManualTime()
