@@ -17,9 +17,10 @@ void ReportMissingDataFolders() {
     ++count;
   }
   if (count == 0) return;
+  // As UTF-8: the narrow form throws on Windows for a name the system's code page lacks.
   std::error_code ec;
-  std::string here = fs::current_path(ec).string();
-  if (ec) here = "(unknown)";
+  const std::u8string name = fs::current_path(ec).u8string();
+  const std::string here = ec ? "(unknown)" : std::string(name.begin(), name.end());
   std::fprintf(
       stderr,
       "quillmoor: the working folder %s has no %s: start the program from the folder "
