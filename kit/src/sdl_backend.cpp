@@ -22,6 +22,7 @@
 #include "program_name.h"
 #include "scancodes.h"
 #include "sound_system.h"
+#include "window_renderer.h"
 
 namespace kit::detail {
 namespace {
@@ -99,11 +100,7 @@ class SdlBackend final : public Backend {
                                    SDL_WINDOWPOS_CENTERED, kScreenWidth, kScreenHeight, flags));
     if (window_ == nullptr) return FailToOpen();
     if (config.hasIcon) SetIcon();
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1,
-                                       SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
-    if (renderer_ == nullptr) {
-      renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-    }
+    renderer_ = MakeWindowRenderer(window_.get());
     if (renderer_ == nullptr) return FailToOpen();
     SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
@@ -235,6 +232,7 @@ class SdlBackend final : public Backend {
     // A click that activates the window is a click, as on Windows: otherwise SDL drops
     // a click that arrives with the focus, such as one made while the program was busy.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    KeepWindowSurfacesOffGpu();
     if (!PreferDriversThatShowWindows()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
     const char* driver = SDL_GetCurrentVideoDriver();
