@@ -51,16 +51,19 @@ BENCHMARK(BM_MenuGlow90x30)->Unit(benchmark::kMicrosecond);
 
 void BM_Blur560x230(benchmark::State& state) {
   const int img = kit::MakeSurface(560, 230, true);
-  auto& pixels = kit::detail::FindImage(img)->pixels;
   std::uint32_t frame = 0;
   for (auto _ : state) {
-    // A picture the blur has not seen, so it is computed afresh every time.
+    // A picture the blur has not seen, so it is computed afresh every time. The pixels
+    // are asked for anew each time: that is how the kit learns they were written, and
+    // without it the blur of an unchanged picture would be skipped.
     state.PauseTiming();
+    auto& pixels = kit::detail::FindImage(img)->pixels;
     std::fill(pixels.begin(), pixels.end(), 0xFF000000u);
     std::fill_n(pixels.begin() + (frame++ % 100) * 560, 560 * 100, 0xFFFFFFFFu);
     state.ResumeTiming();
     kit::GaussianBlur(img, 8, static_cast<int>(state.range(0)));
-    benchmark::DoNotOptimize(pixels.data());
+    // Looking at the pixels has the recorded blur done, inside the timing.
+    benchmark::DoNotOptimize(kit::detail::FindImage(img)->pixels.data());
   }
   kit::DeleteImage(img);
 }
@@ -75,6 +78,8 @@ void BM_ButtonSurface80x30(benchmark::State& state) {
     kit::SetDrawTargetToBackBuffer();
     kit::DrawImage(280, 440, s, true);
     kit::DeleteImage(s);
+    // Looking at the pixels has the recorded drawing done, inside the timing.
+    benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
   }
 }
 BENCHMARK(BM_ButtonSurface80x30)->Unit(benchmark::kMicrosecond);

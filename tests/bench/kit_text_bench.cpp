@@ -27,7 +27,11 @@ void BM_DrawTextLine20(benchmark::State& state) {
   kit::SetFontType(kit::FontType::kAntiAliased);
   kit::SetFontSize(20);
   kit::DrawText(10, 10, kLine, kWhite);  // glyphs rasterised once, as after the first frame
-  for (auto _ : state) kit::DrawText(10, 10, kLine, kWhite);
+  for (auto _ : state) {
+    kit::DrawText(10, 10, kLine, kWhite);
+    // Looking at the pixels has the recorded text drawn, inside the timing.
+    benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
+  }
   kit::detail::ReleaseAllFonts();
 }
 BENCHMARK(BM_DrawTextLine20);
@@ -39,6 +43,8 @@ void BM_DrawClock200(benchmark::State& state) {
   for (auto _ : state) {
     int width = kit::GetTextWidthWithFont(clock, "12:34", -1);
     kit::DrawTextWithFont(330 - width / 2, 70, "12:34", kWhite, clock);
+    // Looking at the pixels has the recorded text drawn, inside the timing.
+    benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
   }
   kit::detail::ReleaseAllFonts();
 }
@@ -53,6 +59,8 @@ void BM_DrawClock200Uncached(benchmark::State& state) {
     int clock = MakeClockFont();
     state.ResumeTiming();
     kit::DrawTextWithFont(0, 70, "12:34", kWhite, clock);
+    // Looking at the pixels has the recorded text drawn, inside the timing.
+    benchmark::DoNotOptimize(kit::detail::BackBuffer().pixels.data());
   }
   kit::detail::ReleaseAllFonts();
 }
