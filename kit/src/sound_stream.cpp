@@ -93,6 +93,12 @@ bool SoundStream::NeedsWork() const {
   return IsNewRequest() || kStreamRingFrames - Buffered() >= kStreamBlockFrames;
 }
 
+std::int64_t SoundStream::FramesUntilWork() const {
+  if (!wanted_ || ended_) return -1;
+  if (NeedsWork()) return 0;
+  return Buffered() - (kStreamRingFrames - kStreamBlockFrames);
+}
+
 int SoundStream::Decode(std::int16_t* block, std::uint64_t generation, std::int64_t startFrame,
                         bool* atEnd) {
   std::int64_t seekTo = -1;
@@ -170,6 +176,19 @@ void StreamFeeder::Stop() {
   forgotten.swap(watched_);
 }
 
+int StreamFeeder::NextLookMs() const {
+  constexpr int kSoonMs = 10;
+  if (held_) return kSoonMs;  // tests: looked at again soon
+  std::int64_t frames = -1;
+  for (const auto& s : watched_) {
+    const std::int64_t until = s->FramesUntilWork();
+    if (until >= 0 && (frames < 0 || until < frames)) frames = until;
+  }
+  if (frames < 0) return -1;
+  // At most a block's time (93 ms): a ring is never fuller than a block from needing one.
+  return std::max(kSoonMs, static_cast<int>(frames * 1000 / kMixRate) + 1);
+}
+
 void StreamFeeder::Run() {
   std::vector<std::int16_t> block(static_cast<std::size_t>(kStreamBlockFrames) * 2);
   std::unique_lock<std::mutex> lock(lock_);
@@ -184,12 +203,15 @@ void StreamFeeder::Run() {
       }
     }
     if (!pick) {
-      // The audio callback does not signal: rings are looked at again every 10 ms,
-      // which is far within the time a full ring lasts.
-      if (watched_.empty()) {
+      // The audio callback does not signal: the feeder sleeps until the fullest ring
+      // it must keep has room for a block, which with the rings this long means a
+      // wake-up about every block (93 ms) instead of a poll every few milliseconds.
+      // Restarts signal.
+      const int waitMs = NextLookMs();
+      if (waitMs < 0) {
         wake_.wait(lock);
       } else {
-        wake_.wait_for(lock, std::chrono::milliseconds(10));
+        wake_.wait_for(lock, std::chrono::milliseconds(waitMs));
       }
       continue;
     }

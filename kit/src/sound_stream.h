@@ -76,6 +76,9 @@ class SoundStream {
 
   std::int64_t Buffered() const { return written_ - read_; }
   bool NeedsWork() const;
+  // How many frames the audio callback can still take before NeedsWork() turns true;
+  // -1 when it never will without a restart (halted, or read to its end).
+  std::int64_t FramesUntilWork() const;
   bool IsNewRequest() const { return answeredGeneration_ != generation_; }
   // The feeder, without the lock: the next block for the request `generation`.
   int Decode(std::int16_t* block, std::uint64_t generation, std::int64_t startFrame, bool* atEnd);
@@ -125,6 +128,9 @@ class StreamFeeder {
 
  private:
   void Run();
+  // Under the lock: how many milliseconds the feeder may sleep before a ring needs it;
+  // negative when no ring will without a restart (which signals).
+  int NextLookMs() const;
 
   std::mutex& lock_;
   std::condition_variable wake_;
