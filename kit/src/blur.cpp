@@ -55,7 +55,9 @@ struct BlurState {
   Kernel kernel;  // the last one worked out
   BlurMemo memos[kBlurMemos];
   int nextMemo = 0;
+  int lastMemo = -1;  // the memo of the last blur done or given back
   Scratch scratch;
+  detail::Surface part;  // the changed part of a picture, blurred on its own
 };
 
 BlurState& Blur() {
@@ -161,6 +163,7 @@ void ScreenRow(const std::uint32_t* src, std::uint32_t* dst, int width, Lane rat
 }
 
 void BlurUncached(detail::Surface* img, const Kernel& k);
+bool BlurChangedPart(const BlurMemo& before, detail::Surface* img, const Kernel& k);
 void BlurNow(detail::Surface* img, int kernelWidth, int param);
 
 }  // namespace
@@ -186,22 +189,82 @@ void BlurNow(detail::Surface* img, int kernelWidth, int param) {
   const Kernel& k = KernelFor(kernelWidth, param);
 
   BlurState& blur = Blur();
-  for (const BlurMemo& m : blur.memos) {
-    if (m.kernelWidth == kernelWidth && m.param == param && m.width == img->width &&
-        m.height == img->height && m.input == img->pixels) {
+  auto fits = [&](const BlurMemo& m) {
+    return m.kernelWidth == kernelWidth && m.param == param && m.width == img->width &&
+           m.height == img->height;
+  };
+  for (int i = 0; i < kBlurMemos; ++i) {
+    const BlurMemo& m = blur.memos[i];
+    if (fits(m) && m.input == img->pixels) {
       img->pixels = m.output;
+      blur.lastMemo = i;
       return;
     }
   }
+  // The glows mostly blur a picture that differs from the one blurred just before in a
+  // small part (the clock's digit that changed): then only that part is blurred anew.
+  const int previous = blur.lastMemo;
+  const bool previousFits =
+      previous >= 0 && previous != blur.nextMemo && fits(blur.memos[previous]);
   BlurMemo& memo = blur.memos[blur.nextMemo];
+  blur.lastMemo = blur.nextMemo;
   blur.nextMemo = (blur.nextMemo + 1) % kBlurMemos;
   memo.input = img->pixels;
-  BlurUncached(img, k);
+  if (!previousFits || !BlurChangedPart(blur.memos[previous], img, k)) BlurUncached(img, k);
   memo.kernelWidth = kernelWidth;
   memo.param = param;
   memo.width = img->width;
   memo.height = img->height;
   memo.output = img->pixels;
+}
+
+// Blurs `img`, whose pixels differ from `before.input` in a part only, from
+// `before.output`: outside the reach of the changed pixels the result is the same, and
+// inside it, it is the blur of a cut-out with room for the kernel around it (where the
+// cut-out ends at the picture's edge, its edge is the picture's, repeated alike). Gives
+// false, leaving `img` as it was, when the part is too large to gain anything.
+bool BlurChangedPart(const BlurMemo& before, detail::Surface* img, const Kernel& k) {
+  const int w = img->width, h = img->height, r = k.radius;
+  int x0 = w, x1 = 0, y0 = h, y1 = 0;  // the changed pixels' bounds
+  for (int y = 0; y < h; ++y) {
+    const std::uint32_t* a = before.input.data() + static_cast<std::size_t>(y) * w;
+    const std::uint32_t* b = img->pixels.data() + static_cast<std::size_t>(y) * w;
+    if (std::memcmp(a, b, static_cast<std::size_t>(w) * 4) == 0) continue;
+    int first = 0, last = w - 1;
+    while (a[first] == b[first]) ++first;
+    while (a[last] == b[last]) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last + 1);
+    y0 = std::min(y0, y);
+    y1 = y + 1;
+  }
+  if (y0 >= y1) {
+    img->pixels = before.output;
+    return true;
+  }
+  // The output that changes, and the input it is made from.
+  const int ox0 = std::max(0, x0 - r), ox1 = std::min(w, x1 + r);
+  const int oy0 = std::max(0, y0 - r), oy1 = std::min(h, y1 + r);
+  const int cx0 = std::max(0, ox0 - r), cx1 = std::min(w, ox1 + r);
+  const int cy0 = std::max(0, oy0 - r), cy1 = std::min(h, oy1 + r);
+  const long long cut = static_cast<long long>(cx1 - cx0) * (cy1 - cy0);
+  if (2 * cut > static_cast<long long>(w) * h) return false;
+
+  detail::Surface& part = Blur().part;
+  part.width = cx1 - cx0;
+  part.height = cy1 - cy0;
+  part.hasAlpha = img->hasAlpha;
+  part.pixels.resize(static_cast<std::size_t>(cut));
+  for (int y = cy0; y < cy1; ++y) {
+    std::memcpy(&part.At(0, y - cy0), &img->At(cx0, y), static_cast<std::size_t>(part.width) * 4);
+  }
+  BlurUncached(&part, k);
+  img->pixels = before.output;
+  for (int y = oy0; y < oy1; ++y) {
+    std::memcpy(&img->At(ox0, y), &part.At(ox0 - cx0, y - cy0),
+                static_cast<std::size_t>(ox1 - ox0) * 4);
+  }
+  return true;
 }
 
 void BlurUncached(detail::Surface* img, const Kernel& k) {

@@ -11,11 +11,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "canvas.h"
 #include "hostile_images.h"
 #include "kit/draw.h"
+#include "kit_state.h"
 
 namespace {
 
@@ -260,6 +262,49 @@ TEST_F(BlurTest, RepeatedInputGivesTheSameResultAndChangedInputANewOne) {
   EXPECT_NE(pixels(changed), pixels(first));
   EXPECT_GT(Red(changed, 3, 4), Red(first, 3, 4));
   EXPECT_EQ(Red(changed, kMid, kMid), Red(first, kMid, kMid));
+}
+
+// A picture that differs from the one blurred just before it in a part only is blurred
+// from the earlier result: every pixel must come out as a blur from scratch makes it,
+// with the change inside, at the edges and corners, and spread over most of the picture.
+TEST_F(BlurTest, APartlyChangedPictureBlursAsAFreshOne) {
+  constexpr int kW = 97, kH = 53;
+  std::vector<std::uint32_t> base(kW * kH);
+  std::uint32_t seed = 12345;
+  for (std::uint32_t& p : base) {
+    seed = seed * 1103515245u + 12345u;
+    p = seed ^ (seed >> 13);
+  }
+  struct Change {
+    const char* where;
+    std::vector<std::pair<int, int>> pixels;
+  };
+  const Change changes[] = {
+      {"one pixel inside", {{48, 26}}},
+      {"top-left corner", {{0, 0}, {2, 1}}},
+      {"bottom-right corner", {{kW - 1, kH - 1}}},
+      {"along the top edge", {{10, 0}, {40, 0}}},
+      {"at the left edge, mid-height", {{0, 30}}},
+      {"far apart", {{1, 1}, {kW - 2, kH - 2}}},
+  };
+  auto blurred = [](const std::vector<std::uint32_t>& px, int kernelWidth) {
+    const int img = ImageOf(kW, kH, px, true);
+    kit::GaussianBlur(img, kernelWidth, 300);
+    return FindImage(img)->pixels;
+  };
+  for (int kernelWidth : {8, 16}) {
+    for (const Change& change : changes) {
+      SCOPED_TRACE(::testing::Message() << change.where << ", kernel " << kernelWidth);
+      std::vector<std::uint32_t> changed = base;
+      for (auto [x, y] : change.pixels) changed[y * kW + x] ^= 0x00FFFFFFu;
+      kit::detail::ResetBlurCaches();
+      const std::vector<std::uint32_t> before = blurred(base, kernelWidth);
+      const std::vector<std::uint32_t> after = blurred(changed, kernelWidth);
+      kit::detail::ResetBlurCaches();
+      EXPECT_EQ(after, blurred(changed, kernelWidth));
+      EXPECT_NE(after, before);
+    }
+  }
 }
 
 TEST_F(BlurTest, ZeroOrNegativeParamLeavesTheImage) {
