@@ -8,6 +8,9 @@
 # (utime + stime, all threads) of the program and of the X server, per part and as
 # medians.
 #   scripts/measure/cpu_idle_screens.sh RUN-DIR [SECONDS] [WINDOWS]
+# PERF_DATA=FILE also samples the program with perf (cpu-clock, 2 kHz, every thread)
+# while the match screen is measured, and prints the samples' shares by thread and by
+# function at the end (perf: Debian's linux-perf).
 # RUN-DIR is a built run folder (binary, image/, sound/, font/, Settings.dat) in a build
 # folder (the bare window links its kit/libkit.a; BUILD_DIR=... names another); the
 # program runs from a linked copy of it. Sound goes to SDL's disk driver, into
@@ -84,7 +87,13 @@ sleep 1.5
 import -window root -crop 560x230+40+50 "$after"
 changed=$(compare -metric AE "$before" "$after" null: 2>&1 || true)
 [ "$changed" -gt 100 ] || { echo "the clock does not seem to run ($changed pixels changed)" >&2; exit 1; }
+if [ -n "${PERF_DATA:-}" ]; then
+  perf record -e cpu-clock -F 2000 -p "$program_pid" -o "$PERF_DATA" -- sleep "$seconds" \
+    >/dev/null 2>&1 &
+  perf_pid=$!
+fi
 measure match
+[ -z "${PERF_DATA:-}" ] || wait "$perf_pid"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 
@@ -112,3 +121,12 @@ for who in program server; do
         (who == "program" ? "program" : "Xvfb"), pm, pc, pt, pb, pa
     }'
 done
+
+if [ -n "${PERF_DATA:-}" ]; then
+  perf report -i "$PERF_DATA" --stdio 2>/dev/null | sed -n '/^# Samples/p'
+  echo "match screen, samples by thread:"
+  perf report -i "$PERF_DATA" --no-children --sort comm -g none --stdio 2>/dev/null | grep '%'
+  echo "match screen, samples by function (self), the first 25:"
+  perf report -i "$PERF_DATA" --no-children --sort dso,sym -g none --stdio 2>/dev/null |
+    grep '%' | awk 'NR <= 25'
+fi
