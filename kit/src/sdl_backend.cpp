@@ -14,6 +14,7 @@
 #include "audio_driver_messages.h"
 #include "backend.h"
 #include "c_handles.h"
+#include "draw_record.h"
 #include "font_faces.h"
 #include "input_state.h"
 #include "kit/text.h"
@@ -119,6 +120,7 @@ class SdlBackend final : public Backend {
     lastPresent_ = Clock::now();
     closed_ = false;
     mustRepaint_ = true;
+    hasPicture_ = false;
     shown_.clear();
     return 0;
   }
@@ -141,11 +143,14 @@ class SdlBackend final : public Backend {
     if (renderer_ == nullptr) return -1;
     // A screen at rest (the menu, a paused clock) is the same picture frame after frame:
     // uploading and scaling it again would cost most of the program's time for nothing.
-    // The kit mostly knows; else the pixels are compared.
-    const bool unchanged =
-        !mustRepaint_ && shown_.size() == backBuffer.pixels.size() &&
-        (knownUnchanged || std::memcmp(shown_.data(), backBuffer.pixels.data(),
-                                       shown_.size() * sizeof(std::uint32_t)) == 0);
+    // With drawing recorded the kit knows; drawing done at once is compared with a copy
+    // of the last picture, which is kept only then (a copy a changed frame costs too).
+    const bool kitKnows = DrawRecordingOn();
+    const bool unchanged = !mustRepaint_ && hasPicture_ &&
+                           (kitKnows ? knownUnchanged
+                                     : shown_.size() == backBuffer.pixels.size() &&
+                                           std::memcmp(shown_.data(), backBuffer.pixels.data(),
+                                                       shown_.size() * sizeof(std::uint32_t)) == 0);
     if (!unchanged) {
       if (SDL_UpdateTexture(texture_.get(), nullptr, backBuffer.pixels.data(), kScreenWidth * 4) !=
           0) {
@@ -155,7 +160,12 @@ class SdlBackend final : public Backend {
       SDL_RenderClear(renderer_.get());
       SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
       SDL_RenderPresent(renderer_.get());
-      shown_ = backBuffer.pixels;
+      if (kitKnows) {
+        shown_.clear();
+      } else {
+        shown_ = backBuffer.pixels;
+      }
+      hasPicture_ = true;
       mustRepaint_ = false;
     }
     // Without a working vertical sync (a software renderer, a virtual display) loops
@@ -360,7 +370,7 @@ class SdlBackend final : public Backend {
   }
 
   void RepaintLastPicture() {
-    if (renderer_ == nullptr || texture_ == nullptr || shown_.empty()) return;
+    if (renderer_ == nullptr || texture_ == nullptr || !hasPicture_) return;
     SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
     SDL_RenderClear(renderer_.get());
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
@@ -441,7 +451,8 @@ class SdlBackend final : public Backend {
   bool closed_ = false;
   bool quitSignalled_ = false;  // kept across Open: the process was told to end
   bool mustRepaint_ = true;
-  std::vector<std::uint32_t> shown_;  // the picture last sent to the window
+  bool hasPicture_ = false;           // a picture was sent to the window
+  std::vector<std::uint32_t> shown_;  // the picture last sent, while drawing at once
   Clock::time_point lastPresent_{};
 };
 
