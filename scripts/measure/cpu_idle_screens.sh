@@ -124,8 +124,12 @@ done
 
 if [ -n "${PERF_DATA:-}" ]; then
   perf report -i "$PERF_DATA" --stdio 2>/dev/null | sed -n '/^# Samples/p'
-  echo "match screen, samples by thread:"
-  perf report -i "$PERF_DATA" --no-children --sort comm -g none --stdio 2>/dev/null | grep '%'
+  # The music's decoding thread has no name of its own: threads are told apart by id
+  # (the main thread's id is the program's), and by the libraries they run in.
+  echo "match screen, samples by thread (name, id) and library:"
+  perf script -i "$PERF_DATA" -F comm,tid,ip,dso 2>/dev/null |
+    awk '{ d = $NF; gsub(/[()]/, "", d); sub(/.*\//, "", d); print $1, $2, d }' |
+    sort | uniq -c | sort -k3,3n -k1,1rn
   echo "match screen, samples by function (self), the first 25:"
   perf report -i "$PERF_DATA" --no-children --sort dso,sym -g none --stdio 2>/dev/null |
     grep '%' | awk 'NR <= 25'
