@@ -31,3 +31,22 @@ next_level() {  # next_level FILE TENTHS
   wait_audio "$1" "$to" 20
   audio_rms "$1" "$from" "$to"
 }
+
+# On the running match screen (needs screens.sh): Space pauses, and the music must fall
+# silent; then team 1's "V" must show the banner and play the victory sound. Sets
+# `paused` and `victory` to the levels heard.
+pause_then_victory() {  # pause_then_victory FILE
+  local before
+  xdotool key space
+  sleep 0.8
+  paused=$(next_level "$1" 8)
+  [ "$paused" -le 30 ] || fail "sound goes on after the pause (level $paused)"
+  xdotool mousemove 20 270
+  sleep 0.3
+  before=$(audio_size "$1")
+  click 20 270
+  wait_screen 5 banner is_banner1 || fail "no banner after team 1's V"
+  wait_audio "$1" $((before + audio_bytes_per_second)) 20
+  victory=$(audio_rms "$1" "$before" $((before + audio_bytes_per_second)))
+  [ "$victory" -ge 300 ] || fail "no victory sound (level $victory)"
+}

@@ -131,18 +131,7 @@ step=sound
 # The start whistle sounds for the first second; after it, only the music.
 music=$(next_level "$audio" 10)
 [ "$music" -ge 300 ] || fail "no music from sound/音楽.mp3 while the clock runs (level $music)"
-xdotool key space
-sleep 0.8
-paused=$(next_level "$audio" 8)
-[ "$paused" -le 30 ] || fail "sound goes on after the pause (level $paused)"
-xdotool mousemove 20 270
-sleep 0.3
-before_victory=$(audio_size "$audio")
-click 20 270
-wait_screen 5 banner is_banner1 || fail "no banner after team 1's V"
-wait_audio "$audio" $((before_victory + audio_bytes_per_second)) 20
-victory=$(audio_rms "$audio" "$before_victory" $((before_victory + audio_bytes_per_second)))
-[ "$victory" -ge 300 ] || fail "no victory sound (level $victory)"
+pause_then_victory "$audio"
 log "$step: levels: music $music, paused $paused, victory $victory"
 
 step=save
