@@ -16,6 +16,9 @@ built=$SECONDS
 
 source scripts/windows/wine.sh
 trap wine_stop EXIT
+# Wine shows its programs the host's fonts: the tests, and the release run below, see
+# only the fonts the build's test configuration names, whatever the machine has.
+export FONTCONFIG_FILE=$build/test-fonts/fonts.conf
 # The test programs need no display.
 unset DISPLAY
 wine_start "$build/wine-prefix"

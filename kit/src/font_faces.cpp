@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "c_handles.h"
+#include "default_face.h"
 #include "encoding.h"
 #include "kit_state.h"
 #include "regular_file.h"
@@ -216,7 +217,9 @@ std::vector<FontFileFace> ReadFontFileFaces(const MappedFile& file) {
     if (names.empty()) continue;
     const bool regular = (face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)) == 0;
     const bool hasKana = FT_Get_Char_Index(face.get(), U'\u3042') != 0;  // HIRAGANA A
-    faces.push_back(FontFileFace{i, std::move(names), regular, hasKana});
+    const bool hasLatin =
+        FT_Get_Char_Index(face.get(), U'A') != 0 && FT_Get_Char_Index(face.get(), U'z') != 0;
+    faces.push_back(FontFileFace{i, std::move(names), regular, hasKana, hasLatin});
   }
   return faces;
 }
@@ -260,7 +263,7 @@ int DefaultFace() {
   FaceState& t = Faces();
   if (t.defaultResolved) return t.defaultFace;
   t.defaultResolved = true;
-  t.defaultFace = FaceAt(FindDefaultSystemFace());
+  t.defaultFace = FaceAt(FindDefaultFace());
   return t.defaultFace;
 }
 

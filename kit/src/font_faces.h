@@ -27,6 +27,7 @@ struct FontFileFace {
   std::vector<std::string> families;  // UTF-8 family names, every language
   bool regular;                       // neither bold nor italic: preferred within a family
   bool hasKana;                       // can write Japanese
+  bool hasLatin;                      // can write ASCII letters
 };
 std::vector<FontFileFace> ReadFontFileFaces(const MappedFile& file);
 
@@ -37,8 +38,8 @@ bool SameFaceName(const std::string& a, const std::string& b);
 // exactly that name, else the default face. Results are cached: system look-ups are slow.
 int LookUpFace(std::string_view cp932Name);
 
-// The kit's default face: a Japanese-capable sans of the system, resolved once.
-// kNoFace when the system has no font at all.
+// The kit's default face, resolved once (default_face.h says how it is chosen).
+// kNoFace when neither the system nor the data pack has a font.
 int DefaultFace();
 
 // The opened FreeType face, or nullptr when the file cannot be opened.

@@ -4,6 +4,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "font_faces.h"
 
 namespace kit::detail {
 
@@ -16,8 +19,17 @@ struct FaceLocation {
 // to case, as face names are compared everywhere), else none.
 std::optional<FaceLocation> FindSystemFace(const std::string& utf8Family);
 
-// The installed Japanese-capable sans face for text without a face of its own; none
-// only when the system has no font at all.
-std::optional<FaceLocation> FindDefaultSystemFace();
+// An installed face and what it can write.
+struct FaceCandidate {
+  FaceLocation location;
+  FontFileFace face;
+};
+
+// The system's own Japanese gothic for text without a face of its own (see
+// default_face.h), else none.
+std::optional<FaceLocation> FindSystemGothic();
+
+// Every installed face, in no particular order.
+std::vector<FaceCandidate> ListSystemFaces();
 
 }  // namespace kit::detail

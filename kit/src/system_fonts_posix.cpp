@@ -20,6 +20,12 @@ std::optional<FaceLocation> LocationOf(FcPattern* match) {
   return FaceLocation{reinterpret_cast<const char*>(file), index};
 }
 
+bool Writes(FcPattern* font, FcChar32 character) {
+  FcCharSet* charset = nullptr;
+  return FcPatternGetCharSet(font, FC_CHARSET, 0, &charset) == FcResultMatch && charset &&
+         FcCharSetHasChar(charset, character);
+}
+
 // fontconfig's best match for the pattern (after its substitutions), which it always
 // finds when any font is installed; `accept` says whether it counts.
 template <typename Accept>
@@ -56,10 +62,41 @@ std::optional<FaceLocation> FindSystemFace(const std::string& utf8Family) {
   });
 }
 
-std::optional<FaceLocation> FindDefaultSystemFace() {
+std::optional<FaceLocation> FindSystemGothic() {
   if (!FontconfigReady()) return std::nullopt;
+  // fontconfig's own choice, as the desktop's settings make it; it falls back to a face
+  // without Japanese (DejaVu Sans) when none is installed, which does not count.
   return BestMatch(FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif:lang=ja")),
-                   [](FcPattern*) { return true; });
+                   [](FcPattern* match) { return Writes(match, 0x3042); });  // HIRAGANA A
+}
+
+std::vector<FaceCandidate> ListSystemFaces() {
+  std::vector<FaceCandidate> faces;
+  if (!FontconfigReady()) return faces;
+  FcPattern* pattern = FcPatternCreate();
+  FcObjectSet* objects =
+      FcObjectSetBuild(FC_FAMILY, FC_FILE, FC_INDEX, FC_WEIGHT, FC_SLANT, FC_CHARSET, nullptr);
+  FcFontSet* set = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+  for (int i = 0; set != nullptr && i < set->nfont; ++i) {
+    FcPattern* font = set->fonts[i];
+    std::optional<FaceLocation> location = LocationOf(font);
+    if (!location) continue;
+    FontFileFace face{
+        location->index, {}, false, Writes(font, 0x3042), Writes(font, 'A') && Writes(font, 'z')};
+    FcChar8* family = nullptr;
+    for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; ++n) {
+      if (family) face.families.emplace_back(reinterpret_cast<const char*>(family));
+    }
+    int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+    FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+    face.regular = weight < FC_WEIGHT_DEMIBOLD && slant == FC_SLANT_ROMAN;
+    faces.push_back(FaceCandidate{std::move(*location), std::move(face)});
+  }
+  if (set) FcFontSetDestroy(set);
+  if (objects) FcObjectSetDestroy(objects);
+  if (pattern) FcPatternDestroy(pattern);
+  return faces;
 }
 
 }  // namespace kit::detail

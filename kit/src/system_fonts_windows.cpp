@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "default_face.h"
 #include "font_faces.h"
 #include "regular_file.h"
 #include "system_fonts.h"
@@ -16,15 +17,6 @@ namespace kit::detail {
 namespace {
 
 constexpr wchar_t kFontListKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
-
-// Families tried for the default face, in order: the Japanese gothics Windows ships.
-constexpr std::array<const char*, 6> kDefaultFamilies = {"MS Gothic",    "Meiryo",     "Yu Gothic",
-                                                         "MS UI Gothic", "MS PGothic", "Meiryo UI"};
-
-struct InstalledFace {
-  FaceLocation location;
-  FontFileFace face;
-};
 
 std::wstring FontsFolder() {
   std::array<wchar_t, MAX_PATH> windows{};
@@ -79,20 +71,20 @@ void AddFontFiles(HKEY root, const std::wstring& fontsFolder, std::vector<std::w
 
 // Read on the first look-up that reaches the system and kept: fonts installed while the
 // program runs are not seen until it starts again.
-const std::vector<InstalledFace>& InstalledFaces() {
-  static const std::vector<InstalledFace> faces = [] {
+const std::vector<FaceCandidate>& InstalledFaces() {
+  static const std::vector<FaceCandidate> faces = [] {
     std::vector<std::wstring> files;
     const std::wstring fontsFolder = FontsFolder();
     AddFontFiles(HKEY_LOCAL_MACHINE, fontsFolder, files);
     AddFontFiles(HKEY_CURRENT_USER, fontsFolder, files);
-    std::vector<InstalledFace> all;
+    std::vector<FaceCandidate> all;
     for (const std::wstring& file : files) {
       const std::string utf8 = WideToUtf8(file);
       FileFacts facts;
       const MappedFile mapped = MappedFile::Open(utf8, &facts);
       for (FontFileFace& face : ReadFontFileFaces(mapped)) {
         const long index = face.index;
-        all.push_back(InstalledFace{FaceLocation{utf8, index}, std::move(face)});
+        all.push_back(FaceCandidate{FaceLocation{utf8, index}, std::move(face)});
       }
     }
     return all;
@@ -112,7 +104,7 @@ bool HasFamily(const FontFileFace& face, const std::string& utf8Family) {
 std::optional<FaceLocation> FindSystemFace(const std::string& utf8Family) {
   // The regular face of a family before its bold or italic ones.
   std::optional<FaceLocation> found;
-  for (const InstalledFace& installed : InstalledFaces()) {
+  for (const FaceCandidate& installed : InstalledFaces()) {
     if (!HasFamily(installed.face, utf8Family)) continue;
     if (installed.face.regular) return installed.location;
     if (!found) found = installed.location;
@@ -120,20 +112,10 @@ std::optional<FaceLocation> FindSystemFace(const std::string& utf8Family) {
   return found;
 }
 
-std::optional<FaceLocation> FindDefaultSystemFace() {
-  for (const char* family : kDefaultFamilies) {
-    if (auto found = FindSystemFace(family)) return found;
-  }
-  // Any face that writes Japanese, else any face at all.
-  const std::vector<InstalledFace>& faces = InstalledFaces();
-  for (const InstalledFace& installed : faces) {
-    if (installed.face.hasKana && installed.face.regular) return installed.location;
-  }
-  for (const InstalledFace& installed : faces) {
-    if (installed.face.hasKana) return installed.location;
-  }
-  if (!faces.empty()) return faces.front().location;
-  return std::nullopt;
+std::optional<FaceLocation> FindSystemGothic() {
+  return FindFirstFamily(InstalledFaces(), kJapaneseGothicFamilies);
 }
+
+std::vector<FaceCandidate> ListSystemFaces() { return InstalledFaces(); }
 
 }  // namespace kit::detail

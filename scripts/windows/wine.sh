@@ -17,7 +17,12 @@ wine_start() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   export WINEDEBUG=${WINEDEBUG:--all}
   export WINE
-  if [ ! -f "$WINEPREFIX/.quillmoor-ready" ]; then
+  # Wine lists the host's fonts (through fontconfig, so FONTCONFIG_FILE decides which)
+  # in the prefix's font list: a prefix made with other fonts is made again.
+  local fonts_stamp
+  fonts_stamp="fonts: ${FONTCONFIG_FILE:-system} $(cat "${FONTCONFIG_FILE:-/dev/null}" 2>/dev/null | sha256sum)"
+  if [ ! -f "$WINEPREFIX/.quillmoor-ready" ] ||
+    [ "$(cat "$WINEPREFIX/.quillmoor-ready")" != "$fonts_stamp" ]; then
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     env -u DISPLAY "$WINE" wineboot --init >/dev/null 2>&1
@@ -25,7 +30,7 @@ wine_start() {
     env -u DISPLAY "$WINE" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
       >/dev/null 2>&1
     "$WINESERVER" -w
-    touch "$WINEPREFIX/.quillmoor-ready"
+    echo "$fonts_stamp" >"$WINEPREFIX/.quillmoor-ready"
   fi
   # A server that stays up (it puts itself in the background): otherwise every program
   # started under Wine starts one, and Wine's services, again (seconds each).
