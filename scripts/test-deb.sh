@@ -82,7 +82,8 @@ chmod 0755 "$scratch"
 user="qm-test-$$"
 installed=""
 cleanup() {
-  stop_session
+  local status=$?
+  stop_session || status=1
   if [ -n "$installed" ]; then
     DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq quillmoor >/dev/null 2>&1 || true
   fi
@@ -90,6 +91,7 @@ cleanup() {
   if getent group "$user" >/dev/null; then groupdel "$user" 2>/dev/null || true; fi
   rm -rf "$scratch"
   [ -d "$out/user" ] && chown -R root:root "$out/user"
+  exit $status
 }
 source tests/desktop/lib/x_session.sh
 trap cleanup EXIT
@@ -245,6 +247,9 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$out/quillmoor_upgrade.de
 cmp -s "$user_before" <(inventory "$work") || fail "the upgrade changed the user's folder"
 
 start_as_user "$scratch" "$out/user/audio-2.raw"
+# The menu follows the pointer: where the first start left it (on "終了") would choose
+# another item than the one checked below.
+xdotool mousemove 320 160
 answer_question Escape
 wait_screen 20 menu-2 is_menu || fail "no menu"
 colour_is "$out/menu-2.png" 100x60+0+0 0,90,0 4 || fail "the user's own back.bmp is not shown"

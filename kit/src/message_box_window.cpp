@@ -83,6 +83,10 @@ int HandleBoxEvent(const SDL_Event& e, MessageBoxPanel& panel) {
 
 }  // namespace
 
+// How long the box sleeps between looks at its events: short enough that a click or
+// key shows at once.
+constexpr Uint32 kIdlePollMs = 10;
+
 int RunMessageBoxWindow(MessageBoxPanel& panel, const std::string& titleUtf8, SDL_Window* owner,
                         const std::function<bool(const SDL_Event&)>& other) {
   int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
@@ -114,8 +118,15 @@ int RunMessageBoxWindow(MessageBoxPanel& panel, const std::string& titleUtf8, SD
   int answer = kNoAnswerYet;
   while (answer == kNoAnswerYet) {
     SDL_Event e;
-    // The timeout lets a signal's quit event through even when no window event comes.
-    if (SDL_WaitEventTimeout(&e, 100) == 0) continue;
+    // Polled with short sleeps rather than waited for: while SDL waits, every event
+    // added makes it send a wake-up to the box's window over a second connection to
+    // the X server, which can reach the server after the box's window is gone. The
+    // error that then comes back ends the program with exit code 1 when it closes the
+    // display at its very end. A signal's quit event gets through the same way.
+    if (SDL_PollEvent(&e) == 0) {
+      SDL_Delay(kIdlePollMs);
+      continue;
+    }
     const Uint32 about = WindowOf(e);
     const bool forBox = about == id || (about == 0 && IsKeyboardEvent(e));
     if (!forBox) {

@@ -14,6 +14,7 @@
 #include "audio_driver_messages.h"
 #include "backend.h"
 #include "c_handles.h"
+#include "display_loss.h"
 #include "draw_record.h"
 #include "font_faces.h"
 #include "input_state.h"
@@ -84,6 +85,17 @@ void AudioCallback(void*, Uint8* stream, int len) {
   MixAudio(reinterpret_cast<std::int16_t*>(stream), len / 4);
 }
 
+// The open audio device, for the exit when the display is lost.
+SDL_AudioDeviceID gOpenAudioDevice = 0;
+
+// Stops the audio callback, then the kit's own sound thread, so that nothing plays or
+// reads on while the process ends.
+void StopSoundForExit() {
+  if (gOpenAudioDevice != 0) SDL_CloseAudioDevice(gOpenAudioDevice);
+  gOpenAudioDevice = 0;
+  ShutdownSoundSystem();
+}
+
 class SdlBackend final : public Backend {
  public:
   int Open(const WindowConfig& config) override {
@@ -129,6 +141,7 @@ class SdlBackend final : public Backend {
     if (audio_ != 0) {
       SDL_CloseAudioDevice(audio_);
       audio_ = 0;
+      gOpenAudioDevice = 0;
     }
     if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioUp_ = false;
@@ -250,6 +263,7 @@ class SdlBackend final : public Backend {
       SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
       return false;
     }
+    EndProcessWhenDisplayIsLost(driver, StopSoundForExit);
     videoUp_ = true;
     return true;
   }
@@ -433,6 +447,7 @@ class SdlBackend final : public Backend {
       ReportNoAudio();
       return;
     }
+    gOpenAudioDevice = audio_;
     SDL_PauseAudioDevice(audio_, 0);
   }
 

@@ -27,7 +27,7 @@ build_dir=$(cd "${BUILD_DIR:-$run_dir/..}" && pwd)
 source "$here/../../tests/desktop/lib/x_session.sh"
 scratch=$(mktemp -d)
 cleanup() {
-  stop_session
+  stop_session || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT

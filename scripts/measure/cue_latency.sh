@@ -25,7 +25,7 @@ run_dir="$build_dir/run"
 source "$(dirname "$0")/../../tests/desktop/lib/x_session.sh"
 scratch=$(mktemp -d)
 cleanup() {
-  stop_session
+  stop_session || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT

@@ -18,7 +18,7 @@ source tests/desktop/lib/x_session.sh
 source scripts/windows/wine.sh
 scratch=$(mktemp -d)
 cleanup() {
-  stop_session
+  stop_session || true
   wine_stop
   rm -rf "$scratch"
 }

@@ -16,6 +16,9 @@ main_window() {
 # Answers the start-up question with KEY until the main window shows: on a busy machine
 # a key sent before the box is ready for it is lost.
 answer_question() {  # answer_question KEY
+  # The menu that follows highlights the item under the pointer: rest it on the title,
+  # whatever an earlier run left it on.
+  xdotool mousemove 320 160 2>/dev/null || true
   wait_for 30 question_window >/dev/null || fail "no start-up question"
   local box end=$((SECONDS + 30))
   while [ -z "$(main_window)" ]; do

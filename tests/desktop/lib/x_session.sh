@@ -1,7 +1,10 @@
 # Shared by the desktop tests and the measuring scripts that run the real program on a
 # virtual X display. Source it; it defines:
 #   program_pid, wm_pid, xvfb_pid  the processes to end on exit (set them when starting)
-#   stop_session                   ends them (installed as the EXIT trap)
+#   stop_session                   ends them, the program first and the display last;
+#                                  returns 1 when the program did not end cleanly
+#   end_session_on_exit            the EXIT trap (installed here; subshells that start
+#                                  a session of their own install it again)
 #   start_xvfb WxH LOG             starts Xvfb on a free display and exports DISPLAY
 #   wait_for SECONDS COMMAND...    retries every $wait_for_poll s until COMMAND prints
 #   answer_window_mode             answers the start-up question with Esc (a window)
@@ -12,14 +15,55 @@ wm_pid=""
 xvfb_pid=""
 wait_for_poll=0.2
 
+# Ends PID with SIGTERM, and with SIGKILL if it is still there after SECONDS; sets
+# ended_rc to its exit status (127 when it is not this shell's child, or was waited for
+# already) or to "killed".
+ended_rc=""
+end_process() {  # end_process PID SECONDS
+  local pid=$1 end=$((SECONDS + $2))
+  kill -TERM "$pid" 2>/dev/null || true
+  while kill -0 "$pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.1; done
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -KILL "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    ended_rc=killed
+    return 0
+  fi
+  ended_rc=0
+  wait "$pid" 2>/dev/null || ended_rc=$?
+}
+
+# Ends what the test started: the program first, then the window manager, the display
+# last, so that the program never sees its display vanish in a clean-up (the endings
+# test does that on purpose). The program must end on SIGTERM within 5 s with exit code
+# 0: otherwise (a crash in a test's clean-up included) this says so and returns 1.
 stop_session() {
-  local pid
-  for pid in "$program_pid" "$wm_pid" "$xvfb_pid"; do
-    if [ -n "$pid" ]; then kill "$pid" 2>/dev/null || true; fi
+  local status=0 rc pid
+  if [ -n "$program_pid" ]; then
+    end_process "$program_pid" 5
+    rc=$ended_rc
+    if [ "$rc" = killed ]; then
+      echo "desktop clean-up: the program did not end within 5 s of SIGTERM (killed)" >&2
+      status=1
+    elif [ "$rc" -ne 0 ] && [ "$rc" -ne 127 ]; then
+      # 127: it had already ended and been waited for elsewhere.
+      echo "desktop clean-up: the program ended with exit code $rc on SIGTERM" >&2
+      status=1
+    fi
+  fi
+  for pid in "$wm_pid" "$xvfb_pid"; do
+    if [ -n "$pid" ]; then end_process "$pid" 5; fi
   done
   program_pid="" wm_pid="" xvfb_pid=""
+  return $status
 }
-trap stop_session EXIT
+# As the EXIT trap: a failing clean-up fails a test that had passed.
+end_session_on_exit() {
+  local status=$?
+  stop_session || [ $status -ne 0 ] || status=1
+  exit $status
+}
+trap end_session_on_exit EXIT
 
 # Xvfb picks the display number itself (-displayfd), so parallel sessions never clash.
 start_xvfb() {

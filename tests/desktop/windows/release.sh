@@ -82,7 +82,7 @@ start_xvfb 640x480 "$out_root/xvfb.log" || fail "Xvfb did not start"
 # Wine's desktop on this display: a server of its own for the test, ended at exit.
 source "$here/../../scripts/windows/wine.sh"
 wine_start "$WINEPREFIX"
-trap 'stop_session; wine_stop' EXIT
+trap 'status=$?; stop_session || status=1; wine_stop; exit $status' EXIT
 log "display $DISPLAY, folder $folder"
 
 step=question
