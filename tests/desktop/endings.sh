@@ -57,7 +57,9 @@ run_ending() {
   # The pointer away from the menu's items, which follow it.
   xdotool mousemove 320 160
   cp "$run_dir/Settings.dat" "$out/Settings.dat"
-  (cd "$run_dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" \
+  # Started from a script in the background, the program would inherit SIGINT ignored
+  # (and SDL then leaves it so); from a terminal, Ctrl+C reaches it.
+  (cd "$run_dir" && exec env --default-signal=INT SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" \
     ./quillmoor >"$out/program.log" 2>&1) &
   program_pid=$!
   # Full screen, which on this screen is the 640x480 picture itself.
