@@ -82,10 +82,8 @@ sanitizer_tests() {
     QUILLMOOR_TEST_ARTIFACTS="$PWD/build-sanitize/test-artifacts" \
     ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE desktop
   # Every ending of the real program once more, built with the sanitizers: what runs on
-  # the way out after something it uses was freed shows as their report. The system's
-  # libraries (X, fontconfig, the sound server's) keep memory to the end of the process,
-  # which is not what this run looks for.
-  ENDINGS_REPEAT=1 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  # the way out after something it uses was freed shows as their report.
+  ENDINGS_REPEAT=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     QUILLMOOR_TEST_ARTIFACTS="$PWD/build-sanitize/test-artifacts" \
     ctest --test-dir build-sanitize --output-on-failure -R '^desktop\.endings$'
 }
