@@ -26,8 +26,8 @@ namespace kit::detail {
 
 // What the input method is composing, for the field that owns the session.
 struct Composition {
-  std::string cp932;          // characters CP932 cannot hold are left out
-  std::size_t cursor = 0;     // byte offset in cp932 where the input method's cursor is
+  std::string cp932;               // characters CP932 cannot hold are left out
+  std::size_t cursor = 0;          // byte offset in cp932 where the input method's cursor is
   std::size_t selectionStart = 0;  // the clause being converted, if any (bytes)
   std::size_t selectionLength = 0;
 };

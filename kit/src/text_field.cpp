@@ -205,9 +205,7 @@ void RecordBar(long long x1, long long x2, long long top, long long bottom) {
   DrawBar(x1, x2, top, bottom);
 }
 
-int ClampToInt(long long v) {
-  return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
+int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 }  // namespace
 

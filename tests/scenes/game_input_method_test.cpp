@@ -139,7 +139,7 @@ TEST_F(MatchInputMethodTest, CommitsGoInAsCp932CutAtTheByteLimitBetweenCharacter
   struct Case {
     const char8_t* commit;  // in the order IBus sends a commit or Windows does
     bool textFirst;
-    const char* field;   // CP932 afterwards
+    const char* field;  // CP932 afterwards
   };
   // The field holds 31 bytes. "😀" has no CP932 form.
   const std::string team1_25 = "Team1" + std::string(25, 'a');  // 30 bytes
