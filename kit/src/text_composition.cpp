@@ -1,6 +1,9 @@
 // The input method's session with the field being edited (text_composition.h).
 #include "text_composition.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "encoding.h"
 #include "kit/input.h"
 #include "kit/text_field.h"
@@ -55,7 +58,8 @@ void TurnOff() {
 
 bool IsComposing() {
   const Session& s = Ime();
-  return s.on && !s.composition.cp932.empty();
+  // Also a composition of characters CP932 cannot hold: its keys are the input method's.
+  return s.on && !s.composedUtf8.empty();
 }
 
 }  // namespace
@@ -72,7 +76,9 @@ void OnCompositionChanged(const std::string& utf8, int cursor, int selectionLeng
   c.cursor = cursor < 0 ? c.cp932.size() : Utf8ToCp932(Utf8Prefix(utf8, cursor)).size();
   if (selectionLength > 0 && cursor >= 0) {
     c.selectionStart = c.cursor;
-    c.selectionLength = Utf8ToCp932(Utf8Prefix(utf8, cursor + selectionLength)).size() - c.cursor;
+    const int end = static_cast<int>(
+        std::min<long long>(INT_MAX, static_cast<long long>(cursor) + selectionLength));
+    c.selectionLength = Utf8ToCp932(Utf8Prefix(utf8, end)).size() - c.cursor;
   }
   s.composition = std::move(c);
   s.composedUtf8 = utf8;

@@ -81,6 +81,14 @@ TEST_F(TextCompositionTest, KeysHeldBeforeAndReleasedDuringACompositionAreReleas
   // Keys the input method does not use still reach the key state while composing.
   harness_.Now([](Input& in) { in.KeyDown(kit::key::kF); });
   EXPECT_TRUE(KeyDown(kit::key::kF));
+  // A composition of nothing CP932 can hold is still the input method's: its Enter does
+  // not end the edit.
+  harness_.Now([](Input& in) {
+    in.Compose(U8(u8"😀"), 1);
+    in.KeyDown(kit::key::kEnter);
+  });
+  EXPECT_EQ(kit::GetTextFieldState(field_), kit::kFieldTyping);
+  EXPECT_FALSE(KeyDown(kit::key::kEnter));
 }
 
 TEST_F(TextCompositionTest, ALateCommitOfADroppedCompositionIsDroppedEvenInPieces) {
