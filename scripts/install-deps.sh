@@ -13,6 +13,8 @@ packages=(
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
   # desktop tests
   xvfb xdotool x11-utils imagemagick openbox
+  # the desktop test with an input method: IBus on a D-Bus session, our engine in Python
+  ibus dbus-x11 python3-gi gir1.2-ibus-1.0
 )
 
 missing=()

@@ -9,6 +9,7 @@
 #include "kit/window.h"
 #include "kit_state.h"
 #include "sound_system.h"
+#include "text_composition.h"
 
 namespace kit::headless {
 namespace {
@@ -53,6 +54,8 @@ struct Harness::Impl final : public detail::Backend, public Input {
   bool windowed = true;
   bool cursorVisible = true;
   std::string title;
+  bool textInputOn = false;
+  std::vector<TextInputChange> textInputChanges;
 
   // --- Backend ---
   int Open(const detail::WindowConfig& config) override {
@@ -60,6 +63,7 @@ struct Harness::Impl final : public detail::Backend, public Input {
     closed = false;
     windowed = config.windowed;
     title = config.titleUtf8;
+    textInputOn = false;
     return 0;
   }
   void Close() override {}
@@ -105,6 +109,10 @@ struct Harness::Impl final : public detail::Backend, public Input {
   void SetCursorVisible(bool visible) override { cursorVisible = visible; }
   void WarpMouse(int, int) override {}
   bool HasAudioDevice() override { return false; }
+  void SetTextInput(bool on, const detail::TextInputRect& where) override {
+    textInputOn = on;
+    textInputChanges.push_back({presents, on, Rect{where.x, where.y, where.w, where.h}});
+  }
 
   // --- Input ---
   void KeyDown(int scanCode) override { detail::OnKeyDown(scanCode, false); }
@@ -118,6 +126,15 @@ struct Harness::Impl final : public detail::Backend, public Input {
   void Wheel(int notches) override { detail::Input().wheelEighths += notches * 8; }
   void TypeText(const std::string& utf8) override { detail::OnTextTyped(utf8); }
   void CloseWindow() override { closed = true; }
+  void Compose(const std::string& utf8, int cursor, int selectionLength) override {
+    detail::OnCompositionChanged(utf8, cursor, selectionLength);
+  }
+  void EndComposition() override { detail::OnCompositionChanged("", 0, 0); }
+  void CommitComposition(const std::string& utf8) override {
+    EndComposition();
+    TypeText(utf8);
+  }
+  void FocusLost() override { detail::OnFocusLost(); }
 
   void RunDueSteps() {
     while (!frameSteps.empty() && frameSteps.begin()->first <= presents) {
@@ -207,6 +224,10 @@ std::vector<SoundEvent> Harness::SoundEvents(SoundAction action, const std::stri
 }
 int Harness::MouseX() const { return detail::Input().mouseX; }
 int Harness::MouseY() const { return detail::Input().mouseY; }
+const std::vector<Harness::TextInputChange>& Harness::TextInputChanges() const {
+  return impl_->textInputChanges;
+}
+bool Harness::TextInputOn() const { return impl_->textInputOn; }
 bool Harness::CursorVisible() const { return impl_->cursorVisible; }
 bool Harness::Windowed() const { return impl_->windowed; }
 std::string Harness::WindowTitle() const { return impl_->title; }

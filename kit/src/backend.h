@@ -10,6 +10,12 @@
 
 namespace kit::detail {
 
+// A rectangle of the 640x480 picture: where text is being typed.
+struct TextInputRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const TextInputRect&) const = default;
+};
+
 struct WindowConfig {
   std::string titleUtf8;
   bool windowed = true;
@@ -38,6 +44,10 @@ class Backend {
   virtual int SetWindowed(bool windowed) = 0;
   virtual void SetCursorVisible(bool visible) = 0;
   virtual void WarpMouse(int x, int y) = 0;
+  // Text input, and with it the input method: on, with the rectangle where the text is
+  // typed (picture coordinates; called again when it moves), or off. Composition and
+  // focus events go to text_composition.h, typed text to OnTextTyped.
+  virtual void SetTextInput(bool on, const TextInputRect& where) = 0;
   // Whether an audio device plays the mixer's output. Without one the mixer is
   // advanced silently from the clock.
   virtual bool HasAudioDevice() = 0;

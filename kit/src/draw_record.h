@@ -50,7 +50,7 @@ enum CallKind : std::uint64_t {
   kBlurCall,
   kScreenBlendCall,
   kTextCall,
-  kTextFieldCursorCall,
+  kTextFieldBarCall,
   kBlankImageCall,
 };
 

@@ -6,6 +6,7 @@
 #include "backend.h"
 #include "encoding.h"
 #include "input_state.h"
+#include "text_composition.h"
 
 namespace kit::detail {
 
@@ -16,6 +17,10 @@ InputState& Input() {
 
 void OnKeyDown(int scanCode, bool repeat) {
   if (scanCode <= 0 || scanCode > 255) return;
+  // Confirming, cancelling or editing a composition is the input method's business, not
+  // the field's nor the screen's.
+  if (InputMethodOwnsKey(scanCode)) return;
+  NoteKeyPressed();
   if (!repeat) {
     Input().keys[scanCode] = 1;
     Input().latchedKeys[scanCode] = 1;
@@ -29,6 +34,7 @@ void OnKeyUp(int scanCode) {
 }
 
 void OnTextTyped(const std::string& utf8) {
+  if (!AcceptTypedText(utf8)) return;
   std::string cp932 = Utf8ToCp932(utf8);
   if (!cp932.empty()) TextFieldTyped(cp932);
 }

@@ -9,6 +9,7 @@
 #include "kit/file_report.h"
 #include "kit/text.h"
 #include "sound_system.h"
+#include "text_composition.h"
 
 namespace kit::detail {
 
@@ -18,6 +19,7 @@ void ResetKitState() {
   ShutdownSoundSystem();
   DropRecordedDrawing();  // recorded calls hold fonts and pictures released below
   ReleaseAllTextFields();
+  ResetTextInput();
   ReleaseAllFonts();  // handles, glyphs, opened faces and the default font state
   ForgetPrivateFonts();
   ReleaseAllImages();

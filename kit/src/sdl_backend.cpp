@@ -2,6 +2,7 @@
 // device, input events and the system message box.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,7 @@
 #include "program_name.h"
 #include "scancodes.h"
 #include "sound_system.h"
+#include "text_composition.h"
 #include "window_renderer.h"
 
 namespace kit::detail {
@@ -127,7 +129,10 @@ class SdlBackend final : public Backend {
       SDL_RenderClear(renderer_.get());
       SDL_RenderPresent(renderer_.get());
     }
-    SDL_StartTextInput();
+    // SDL starts with text input on, and the input method would take the program's keys
+    // (Space, R) outside any field. The kit turns it on while a field is edited.
+    SDL_StopTextInput();
+    textInputOn_ = false;
     OpenAudio();
     lastPresent_ = Clock::now();
     closed_ = false;
@@ -192,7 +197,10 @@ class SdlBackend final : public Backend {
 
   bool PumpEvents() override {
     SDL_Event e;
-    while (SDL_PollEvent(&e)) HandleEvent(e);
+    while (SDL_PollEvent(&e)) {
+      HandleEvent(e);
+      if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
+    }
     return !closed_ && !quitSignalled_;
   }
 
@@ -241,6 +249,18 @@ class SdlBackend final : public Backend {
     SDL_WarpMouseInWindow(window_.get(), wx, wy);
   }
 
+  void SetTextInput(bool on, const TextInputRect& where) override {
+    if (!on) {
+      if (textInputOn_) SDL_StopTextInput();
+      textInputOn_ = false;
+      return;
+    }
+    textInputAt_ = where;
+    if (!textInputOn_) SDL_StartTextInput();
+    textInputOn_ = true;
+    PlaceInputMethod();
+  }
+
   bool HasAudioDevice() override { return audio_ != 0; }
 
  private:
@@ -255,6 +275,12 @@ class SdlBackend final : public Backend {
     // A click that activates the window is a click, as on Windows: otherwise SDL drops
     // a click that arrives with the focus, such as one made while the program was busy.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    // Windows: the input method shows its own composition and candidate windows (by
+    // default SDL hides them and leaves drawing them to the program).
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // A composition comes whole, with its cursor, however long it is (otherwise SDL
+    // cuts it into 31-byte pieces and IBus's cursor is lost).
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
     KeepWindowSurfacesOffGpu();
     if (!PreferDriversThatShowWindows()) return false;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
@@ -265,7 +291,24 @@ class SdlBackend final : public Backend {
     }
     EndProcessWhenDisplayIsLost(driver, StopSoundForExit);
     videoUp_ = true;
+    // On from the start in SDL 2: off until a field is edited, also for the start-up
+    // question's box.
+    SDL_StopTextInput();
     return true;
+  }
+
+  // Tells the input method where the text is typed, in window coordinates (the picture is
+  // scaled and letterboxed in full screen).
+  void PlaceInputMethod() {
+    if (!textInputOn_ || renderer_ == nullptr) return;
+    const TextInputRect& r = textInputAt_;
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(r.x), static_cast<float>(r.y),
+                              &x1, &y1);
+    SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(r.x + r.w),
+                              static_cast<float>(r.y + r.h), &x2, &y2);
+    SDL_Rect rect{x1, y1, std::max(1, x2 - x1), std::max(1, y2 - y1)};
+    SDL_SetTextInputRect(&rect);
   }
 
   int FailToOpen() {
@@ -284,6 +327,13 @@ class SdlBackend final : public Backend {
         break;
       case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE) closed_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) OnFocusLost();
+        // The new size moves the field in window coordinates; on Windows the input method
+        // only takes its place again once the window has the focus back.
+        if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+            e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+          PlaceInputMethod();
+        }
         // The window system may have lost what was shown: draw it again.
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
             e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -303,6 +353,13 @@ class SdlBackend final : public Backend {
         break;
       case SDL_TEXTINPUT:
         OnTextTyped(e.text.text);
+        break;
+      case SDL_TEXTEDITING:
+        OnCompositionChanged(e.edit.text, e.edit.start, e.edit.length);
+        break;
+      case SDL_TEXTEDITING_EXT:
+        OnCompositionChanged(e.editExt.text != nullptr ? e.editExt.text : "", e.editExt.start,
+                             e.editExt.length);
         break;
       case SDL_MOUSEMOTION:
         Input().mouseX = e.motion.x;
@@ -346,6 +403,10 @@ class SdlBackend final : public Backend {
         return e.key.windowID != 0 && e.key.windowID != mine;
       case SDL_TEXTINPUT:
         return e.text.windowID != 0 && e.text.windowID != mine;
+      case SDL_TEXTEDITING:
+        return e.edit.windowID != 0 && e.edit.windowID != mine;
+      case SDL_TEXTEDITING_EXT:
+        return e.editExt.windowID != 0 && e.editExt.windowID != mine;
       case SDL_MOUSEMOTION:
         return e.motion.windowID != mine;
       case SDL_MOUSEBUTTONDOWN:
@@ -371,6 +432,10 @@ class SdlBackend final : public Backend {
           return false;
         }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) RepaintLastPicture();
+        if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) OnFocusLost();
+        return true;
+      case SDL_TEXTEDITING_EXT:
+        SDL_free(e.editExt.text);
         return true;
       case SDL_KEYUP:
         OnKeyUp(ScanCodeFromSdl(e.key.keysym.scancode));
@@ -465,6 +530,8 @@ class SdlBackend final : public Backend {
   bool audioUp_ = false;
   bool closed_ = false;
   bool quitSignalled_ = false;  // kept across Open: the process was told to end
+  bool textInputOn_ = false;
+  TextInputRect textInputAt_;  // where the text is typed, in picture coordinates
   bool mustRepaint_ = true;
   bool hasPicture_ = false;           // a picture was sent to the window
   std::vector<std::uint32_t> shown_;  // the picture last sent, while drawing at once

@@ -3,6 +3,7 @@
 // The choices this file makes are listed in kit/text_field.h.
 #include "kit/text_field.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +19,7 @@
 #include "kit/input.h"
 #include "kit/text.h"
 #include "live_handles.h"
+#include "text_composition.h"
 
 namespace kit {
 namespace {
@@ -81,14 +83,17 @@ bool DigitsRuleHolds(const std::string& s) {
   return true;
 }
 
-void Insert(Field& f, const std::string& ch) {
-  if (f.text.size() + ch.size() > static_cast<size_t>(f.maxBytes)) return;
-  if (ch.size() == 2 && (f.options.singleByteOnly || f.options.digitsOnly)) return;
+// Inserts one character at the cursor. False when it does not fit in the byte limit;
+// characters the field's flags refuse are left out (true).
+bool Insert(Field& f, const std::string& ch) {
+  if (f.text.size() + ch.size() > static_cast<size_t>(f.maxBytes)) return false;
+  if (ch.size() == 2 && (f.options.singleByteOnly || f.options.digitsOnly)) return true;
   std::string candidate = f.text;
   candidate.insert(f.cursor, ch);
-  if (f.options.digitsOnly && !DigitsRuleHolds(candidate)) return;
+  if (f.options.digitsOnly && !DigitsRuleHolds(candidate)) return true;
   f.text = std::move(candidate);
   f.cursor += ch.size();
+  return true;
 }
 
 bool IsValidSingle(unsigned char b) { return (b >= 0x20 && b < 0x7F) || (b >= 0xA1 && b <= 0xDF); }
@@ -180,15 +185,27 @@ int ParseFieldNumber(const char* text) {
 
 namespace {
 
-// The cursor: a bar two pixels wide, as tall as the font, at pen position cx.
-void DrawCursor(long long cx, long long y, long long bottom) {
+// A white bar covering x1 <= x < x2, top <= y < bottom: the cursor, or the underline of a
+// composition.
+void DrawBar(long long x1, long long x2, long long top, long long bottom) {
   constexpr Colour kWhite = 0xFFFFFF;
   const detail::SpanWriter out;
-  const long long top = std::max<long long>(y, out.Clip().y1);
-  for (long long row = top; row < std::min<long long>(bottom, out.Clip().y2); ++row) {
-    out.Span(cx, cx + 2, row, kWhite);
+  for (long long row = std::max<long long>(top, out.Clip().y1);
+       row < std::min<long long>(bottom, out.Clip().y2); ++row) {
+    out.Span(x1, x2, row, kWhite);
   }
 }
+
+void RecordBar(long long x1, long long x2, long long top, long long bottom) {
+  if (detail::RecordOnDrawTarget(
+          detail::CallKey(detail::kTextFieldBarCall).Add(x1).Add(x2).Add(top).Add(bottom),
+          [=] { DrawBar(x1, x2, top, bottom); })) {
+    return;
+  }
+  DrawBar(x1, x2, top, bottom);
+}
+
+int ClampToInt(long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)); }
 
 }  // namespace
 
@@ -196,17 +213,41 @@ void DrawTextField(int x, int y, int handle) {
   Field* f = Find(handle);
   if (!f) return;
   constexpr Colour kWhite = 0xFFFFFF;
-  DrawText(x, y, f->text.c_str(), kWhite);
-  // 64-bit: a field drawn near the edge of the int range puts its cursor past it.
-  const long long cx =
-      static_cast<long long>(x) + GetTextWidth(f->text.c_str(), static_cast<int>(f->cursor));
-  const long long bottom = static_cast<long long>(y) + GetFontSize();
-  if (detail::RecordOnDrawTarget(
-          detail::CallKey(detail::kTextFieldCursorCall).Add(cx).Add(y).Add(bottom),
-          [=] { DrawCursor(cx, y, bottom); })) {
-    return;
+  // What the input method is composing shows at the cursor, underlined (the converted
+  // clause twice as thick), with the input method's cursor in it.
+  const detail::Composition* composing = detail::CompositionFor(handle);
+  std::string shown = f->text;
+  size_t caret = f->cursor;
+  if (composing != nullptr) {
+    shown.insert(f->cursor, composing->cp932);
+    caret = f->cursor + composing->cursor;
   }
-  DrawCursor(cx, y, bottom);
+  DrawText(x, y, shown.c_str(), kWhite);
+  // 64-bit: a field drawn near the edge of the int range puts its cursor past it.
+  const auto penAt = [&](size_t bytes) {
+    return static_cast<long long>(x) + GetTextWidth(shown.c_str(), static_cast<int>(bytes));
+  };
+  const long long top = y;
+  const long long bottom = top + GetFontSize();
+  const long long composedFrom = penAt(f->cursor);
+  long long composedTo = composedFrom;
+  if (composing != nullptr) {
+    composedTo = penAt(f->cursor + composing->cp932.size());
+    RecordBar(composedFrom, composedTo, bottom - 1, bottom);
+    if (composing->selectionLength > 0) {
+      const size_t from = f->cursor + composing->selectionStart;
+      RecordBar(penAt(from), penAt(from + composing->selectionLength), bottom - 2, bottom);
+    }
+  }
+  const long long cx = penAt(caret);
+  RecordBar(cx, cx + 2, top, bottom);
+  // The input method keeps its windows off the text being composed (at the cursor
+  // when nothing is).
+  if (detail::TargetIsBackBuffer()) {
+    detail::NoteFieldDrawn(
+        handle, {ClampToInt(composedFrom), y,
+                 ClampToInt(std::max<long long>(composedTo - composedFrom, 2)), GetFontSize()});
+  }
 }
 
 }  // namespace kit
@@ -259,15 +300,17 @@ void TextFieldTyped(const std::string& cp932) {
   FieldState& all = Fields();
   Field* f = Find(all.active);
   if (!f || f->state != kFieldTyping) return;
+  // One typing (a key's character, an input method's commit) is cut where it stops
+  // fitting: what follows would otherwise close up round a character left out.
   size_t i = 0;
   while (i < cp932.size()) {
     unsigned char b = static_cast<unsigned char>(cp932[i]);
     if (IsCp932LeadByte(b)) {
       if (i + 1 >= cp932.size()) break;  // a lone lead byte is no character
-      Insert(*f, cp932.substr(i, 2));
+      if (!Insert(*f, cp932.substr(i, 2))) break;
       i += 2;
     } else {
-      if (IsValidSingle(b)) Insert(*f, std::string(1, static_cast<char>(b)));
+      if (IsValidSingle(b) && !Insert(*f, std::string(1, static_cast<char>(b)))) break;
       ++i;
     }
   }

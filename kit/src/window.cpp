@@ -14,6 +14,7 @@
 #include "kit/text_field.h"
 #include "kit_state.h"
 #include "sound_system.h"
+#include "text_composition.h"
 
 namespace kit {
 namespace {
@@ -63,6 +64,8 @@ int Start() {
   detail::ResetBackBuffer();
   ResetFontState();
   // Input is not cleared: a key still held from the start-up question stays held.
+  // Text input starts off (the backend turns it off with the window).
+  detail::ResetTextInput();
   if (backend.Open(k.config) != 0) return -1;
   k.started = true;
   k.quit = false;
@@ -124,6 +127,8 @@ int Present() {
   const bool unchanged = detail::BackBufferUnchangedSincePresent();
   detail::NoteBackBufferPresented();
   int rc = detail::ActiveBackend().Present(detail::PeekBackBuffer(), unchanged);
+  // The frame just shown tells whether a field is being edited, and where.
+  detail::UpdateTextInput();
   LetSilentMixerCatchUp();
   return rc;
 }

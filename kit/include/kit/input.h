@@ -59,7 +59,9 @@ inline constexpr int kDelete = 211;
 // Fills 256 bytes: 1 = down (or pressed since the last reading in this frame, so a
 // press shorter than a frame is not lost), 0 = up, indexed by scan code. A frame begins
 // with ProcessMessages(): a press nobody read in its own frame is gone (one made while
-// a dialog waited does not act after it). Read also while a text-entry field is active.
+// a dialog waited does not act after it). Read also while a text-entry field is active;
+// while an input method composes there, the keys it uses (Enter, Esc, Backspace, Delete,
+// arrows, Home, End) are its own and not reported down.
 void GetKeyStates(std::uint8_t states[256]);
 
 inline constexpr int kMouseLeft = 1;

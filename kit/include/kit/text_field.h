@@ -8,8 +8,15 @@
 // Choices the kit makes:
 // - A field stays active after Enter or Esc; it only ignores keys until it is made
 //   active again.
-// - Typed characters that do not fit are dropped one by one (a later, shorter one may
-//   still fit); control characters are never inserted.
+// - Typed text (a key's character, an input method's commit) that does not fit is cut
+//   after the last whole character that fits (a later, shorter typing may still fit);
+//   characters the flags refuse and control characters are left out.
+// - Text input, and with it the input method, is on only while a field is edited: the
+//   active field, typing, drawn on the back buffer in the frame presented. What the
+//   input method composes is drawn at the cursor, underlined, with its own cursor; the
+//   keys it uses meanwhile (Enter, Esc, Backspace, Delete, arrows, Home, End) reach
+//   neither the field nor the key state. Any end of the edit drops an uncommitted
+//   composition.
 // - The cursor is drawn whether or not the field is the active one.
 #pragma once
 

@@ -55,6 +55,23 @@ class Input {
   virtual void Wheel(int notches) = 0;  // whole notches, positive away from the user
   virtual void TypeText(const std::string& utf8) = 0;
   virtual void CloseWindow() = 0;
+  // The input method, as the window system reports it. A composition starts or changes:
+  // its whole text, the input method's cursor in it in characters (-1: none given, at
+  // the end) and the length of the clause being converted from there (0: none).
+  virtual void Compose(const std::string& utf8, int cursor, int selectionLength = 0) = 0;
+  // The composition ends with no text: cancelled, or just before a commit's text.
+  virtual void EndComposition() = 0;
+  // A commit as Windows sends it: the composition ends, then its text is typed. (IBus
+  // sends the text first: TypeText, then EndComposition.)
+  virtual void CommitComposition(const std::string& utf8) = 0;
+  // The window loses the keyboard focus.
+  virtual void FocusLost() = 0;
+};
+
+// A rectangle of the 640x480 picture.
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const Rect&) const = default;
 };
 
 using Step = std::function<void(Input&)>;
@@ -111,6 +128,16 @@ class Harness {
   const std::vector<SoundEvent>& SoundLog() const;
   // Events of one action whose path ends with the given suffix.
   std::vector<SoundEvent> SoundEvents(SoundAction action, const std::string& pathSuffix) const;
+
+  // Text input (and the input method) turned on with the rectangle given (again when the
+  // rectangle moves), or off; `presents` is the number of presents before the change.
+  struct TextInputChange {
+    int presents;
+    bool on;
+    Rect where;  // where the text is typed; empty when off
+  };
+  const std::vector<TextInputChange>& TextInputChanges() const;
+  bool TextInputOn() const;
 
   // The cursor position the program last saw or set, and whether it is visible.
   int MouseX() const;
