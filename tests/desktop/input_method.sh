@@ -31,7 +31,7 @@ source "$here/lib/screens.sh"
 # The session's own processes besides the program, the window manager and Xvfb.
 engine_pid="" ibus_pid="" dbus_pid=""
 stop_all() {
-  local pid i
+  local status=$? pid i
   [ -n "$engine_pid" ] && kill "$engine_pid" 2>/dev/null || true
   # ibus-daemon ends the XIM server it started; what is left of its process group
   # (setsid made it the group's leader) goes after it.
@@ -45,7 +45,9 @@ stop_all() {
   fi
   [ -n "$dbus_pid" ] && kill "$dbus_pid" 2>/dev/null || true
   engine_pid="" ibus_pid="" dbus_pid=""
-  stop_session
+  # A program that does not end cleanly fails a run that had passed.
+  stop_session || [ $status -ne 0 ] || status=1
+  exit $status
 }
 trap stop_all EXIT
 # Stopped from outside (a test timeout): still clean up.
