@@ -41,8 +41,7 @@ PictureLayout LayOutPicture(int outputWidth, int outputHeight) {
   layout.height = std::max(layout.height, 1);
   layout.x = (outputWidth - layout.width) / 2;
   layout.y = (outputHeight - layout.height) / 2;
-  layout.factor =
-      std::max(1, std::min(layout.width / kScreenWidth, layout.height / kScreenHeight));
+  layout.factor = std::max(1, std::min(layout.width / kScreenWidth, layout.height / kScreenHeight));
   return layout;
 }
 

@@ -24,11 +24,9 @@ PictureLayout LayOutPicture(int outputWidth, int outputHeight);
 
 // The picture pixel under an output point: the one whose area holds it. Points on the
 // bars give coordinates outside 0-639 / 0-479.
-void OutputToPicture(const PictureLayout& layout, int outX, int outY, int* pictureX,
-                     int* pictureY);
+void OutputToPicture(const PictureLayout& layout, int outX, int outY, int* pictureX, int* pictureY);
 
 // The output point at the middle of a picture pixel, which maps back to that pixel.
-void PictureToOutput(const PictureLayout& layout, int pictureX, int pictureY, int* outX,
-                     int* outY);
+void PictureToOutput(const PictureLayout& layout, int pictureX, int pictureY, int* outX, int* outY);
 
 }  // namespace kit::detail

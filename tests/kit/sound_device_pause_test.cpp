@@ -89,8 +89,7 @@ TEST_F(SoundDevicePauseTest, KeepsRunningWhileAnyVoicePlays) {
   ASSERT_EQ(calls_.size(), 1u);
   EXPECT_TRUE(calls_[0].pause);
 
-  ASSERT_EQ(kit::PlaySoundFile(File("file.wav", LevelWav(300, 10)).c_str(),
-                               PlayMode::kBackground),
+  ASSERT_EQ(kit::PlaySoundFile(File("file.wav", LevelWav(300, 10)).c_str(), PlayMode::kBackground),
             0);
   ASSERT_EQ(calls_.size(), 2u);
   EXPECT_FALSE(calls_[1].pause);

@@ -31,19 +31,19 @@ const LayoutCase kLayouts[] = {
     {1280, 1024, 2, 0, 32, 1280, 960, true},     // 2x fills the width: bars above and below
     {1280, 960, 2, 0, 0, 1280, 960, true},
     {1920, 1440, 3, 0, 0, 1920, 1440, true},
-    {2560, 1440, 3, 320, 0, 1920, 1440, true},    // 3x fills the height exactly
-    {3840, 2160, 4, 480, 0, 2880, 2160, false},   // 4x, then 1.125
-    {1366, 768, 1, 171, 0, 1024, 768, false},     // below 2x: linear only
+    {2560, 1440, 3, 320, 0, 1920, 1440, true},   // 3x fills the height exactly
+    {3840, 2160, 4, 480, 0, 2880, 2160, false},  // 4x, then 1.125
+    {1366, 768, 1, 171, 0, 1024, 768, false},    // below 2x: linear only
     {1024, 768, 1, 0, 0, 1024, 768, false},
     {800, 600, 1, 0, 0, 800, 600, false},
-    {1280, 800, 1, 106, 0, 1067, 800, false},     // 1066.67 rounded, centred in 213
+    {1280, 800, 1, 106, 0, 1067, 800, false},  // 1066.67 rounded, centred in 213
     {1280, 720, 1, 160, 0, 960, 720, false},
-    {1921, 1081, 2, 240, 0, 1441, 1081, false},   // odd sizes: 1441.33 rounded, bars 240/240
-    {1281, 960, 2, 0, 0, 1280, 960, true},        // one spare column: the bar right
+    {1921, 1081, 2, 240, 0, 1441, 1081, false},  // odd sizes: 1441.33 rounded, bars 240/240
+    {1281, 960, 2, 0, 0, 1280, 960, true},       // one spare column: the bar right
     {641, 481, 1, 0, 0, 641, 481, false},
-    {320, 240, 1, 0, 0, 320, 240, false},         // smaller than the picture: scaled down
-    {100, 1000, 1, 0, 462, 100, 75, false},       // very tall
-    {0, 0, 1, 0, 0, 640, 480, true},              // minimised: nothing to fit
+    {320, 240, 1, 0, 0, 320, 240, false},    // smaller than the picture: scaled down
+    {100, 1000, 1, 0, 462, 100, 75, false},  // very tall
+    {0, 0, 1, 0, 0, 640, 480, true},         // minimised: nothing to fit
 };
 
 TEST(WindowScalingTest, LaysOutEveryScreenSize) {
@@ -100,10 +100,10 @@ TEST(WindowScalingTest, WholeFactorsAndBars) {
     int screenW, screenH, sx, sy, px, py;
   };
   const Point points[] = {
-      {1280, 1024, 0, 32, 0, 0},       {1280, 1024, 1, 33, 0, 0},
-      {1280, 1024, 2, 34, 1, 1},       {1280, 1024, 1279, 991, 639, 479},
-      {1280, 1024, 0, 31, 0, -1},      {1280, 1024, 0, 992, 0, 480},
-      {1920, 1080, 239, 0, -1, 0},     {1920, 1080, 0, 0, -107, 0},
+      {1280, 1024, 0, 32, 0, 0},          {1280, 1024, 1, 33, 0, 0},
+      {1280, 1024, 2, 34, 1, 1},          {1280, 1024, 1279, 991, 639, 479},
+      {1280, 1024, 0, 31, 0, -1},         {1280, 1024, 0, 992, 0, 480},
+      {1920, 1080, 239, 0, -1, 0},        {1920, 1080, 0, 0, -107, 0},
       {1920, 1080, 1680, 1079, 640, 479}, {1920, 1080, 240, 0, 0, 0},
       {1920, 1080, 959, 539, 319, 239},   {640, 480, 17, 401, 17, 401},
   };
