@@ -7,6 +7,20 @@
 namespace kit::detail {
 namespace {
 
+// The back buffer's pixels are 0x00RRGGBB. As XRGB (RGB888) they need no conversion on
+// their way to a window surface of that format (a virtual display's), which SDL's linear
+// stretch would otherwise make through temporary pictures every frame; ARGB, the same
+// bytes, where a renderer lacks XRGB.
+Uint32 PictureFormat(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) == 0) {
+    for (Uint32 i = 0; i < info.num_texture_formats; ++i) {
+      if (info.texture_formats[i] == SDL_PIXELFORMAT_RGB888) return SDL_PIXELFORMAT_RGB888;
+    }
+  }
+  return SDL_PIXELFORMAT_ARGB8888;
+}
+
 PictureLayout WindowLayout(SDL_Window* window) {
   int w = 0, h = 0;
   if (window != nullptr) SDL_GetWindowSize(window, &w, &h);
@@ -18,8 +32,9 @@ PictureLayout WindowLayout(SDL_Window* window) {
 bool WindowPicture::Create(SDL_Renderer* renderer) {
   Destroy();
   renderer_ = renderer;
-  picture_.reset(SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   kScreenWidth, kScreenHeight));
+  format_ = PictureFormat(renderer);
+  picture_.reset(SDL_CreateTexture(renderer, format_, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
+                                   kScreenHeight));
   if (picture_ == nullptr) return false;
   // The picture is opaque whatever its alpha bytes say; copying is cheaper than blending.
   SDL_SetTextureBlendMode(picture_.get(), SDL_BLENDMODE_NONE);
@@ -43,8 +58,8 @@ SDL_Texture* WindowPicture::StepTexture(int factor) {
   step_.reset();
   stepFactor_ = 0;
   if (!SDL_RenderTargetSupported(renderer_)) return nullptr;
-  step_.reset(SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                kScreenWidth * factor, kScreenHeight * factor));
+  step_.reset(SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_TARGET, kScreenWidth * factor,
+                                kScreenHeight * factor));
   if (step_ == nullptr) return nullptr;
   SDL_SetTextureBlendMode(step_.get(), SDL_BLENDMODE_NONE);
   SDL_SetTextureScaleMode(step_.get(), SDL_ScaleModeLinear);

@@ -34,6 +34,7 @@ class WindowPicture {
   SdlTexturePtr picture_;
   SdlTexturePtr step_;
   int stepFactor_ = 0;
+  std::uint32_t format_ = 0;  // of both textures
 };
 
 }  // namespace kit::detail
