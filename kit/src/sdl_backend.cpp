@@ -26,6 +26,7 @@
 #include "scancodes.h"
 #include "sound_system.h"
 #include "text_composition.h"
+#include "window_picture.h"
 #include "window_renderer.h"
 
 namespace kit::detail {
@@ -117,10 +118,7 @@ class SdlBackend final : public Backend {
     if (config.hasIcon) SetIcon();
     renderer_ = MakeWindowRenderer(window_.get());
     if (renderer_ == nullptr) return FailToOpen();
-    SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
-    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight));
-    if (texture_ == nullptr) return FailToOpen();
+    if (!picture_.Create(renderer_.get())) return FailToOpen();
     // Told to end before the window existed (a signal during the start-up question): the
     // program ends at its first look at the messages, so nothing needs to be seen.
     if (!quitSignalled_) {
@@ -144,13 +142,14 @@ class SdlBackend final : public Backend {
 
   void Close() override {
     if (audio_ != 0) {
+      SetAudioDevicePause(nullptr);
       SDL_CloseAudioDevice(audio_);
       audio_ = 0;
       gOpenAudioDevice = 0;
     }
     if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     audioUp_ = false;
-    texture_.reset();
+    picture_.Destroy();
     renderer_.reset();
     window_.reset();
     if (videoUp_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -170,14 +169,8 @@ class SdlBackend final : public Backend {
                                            std::memcmp(shown_.data(), backBuffer.pixels.data(),
                                                        shown_.size() * sizeof(std::uint32_t)) == 0);
     if (!unchanged) {
-      if (SDL_UpdateTexture(texture_.get(), nullptr, backBuffer.pixels.data(), kScreenWidth * 4) !=
-          0) {
-        return -1;
-      }
-      SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-      SDL_RenderClear(renderer_.get());
-      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-      SDL_RenderPresent(renderer_.get());
+      if (!picture_.Upload(backBuffer.pixels.data())) return -1;
+      picture_.Show();
       if (kitKnows) {
         shown_.clear();
       } else {
@@ -244,8 +237,7 @@ class SdlBackend final : public Backend {
   void WarpMouse(int x, int y) override {
     if (window_ == nullptr || renderer_ == nullptr) return;
     int wx = 0, wy = 0;
-    SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(x), static_cast<float>(y), &wx,
-                              &wy);
+    WindowPicture::PictureToWindow(window_.get(), x, y, &wx, &wy);
     SDL_WarpMouseInWindow(window_.get(), wx, wy);
   }
 
@@ -303,10 +295,8 @@ class SdlBackend final : public Backend {
     if (!textInputOn_ || renderer_ == nullptr) return;
     const TextInputRect& r = textInputAt_;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(r.x), static_cast<float>(r.y),
-                              &x1, &y1);
-    SDL_RenderLogicalToWindow(renderer_.get(), static_cast<float>(r.x + r.w),
-                              static_cast<float>(r.y + r.h), &x2, &y2);
+    WindowPicture::PictureToWindow(window_.get(), r.x, r.y, &x1, &y1);
+    WindowPicture::PictureToWindow(window_.get(), r.x + r.w, r.y + r.h, &x2, &y2);
     SDL_Rect rect{x1, y1, std::max(1, x2 - x1), std::max(1, y2 - y1)};
     SDL_SetTextInputRect(&rect);
   }
@@ -362,8 +352,7 @@ class SdlBackend final : public Backend {
                              e.editExt.length);
         break;
       case SDL_MOUSEMOTION:
-        Input().mouseX = e.motion.x;
-        Input().mouseY = e.motion.y;
+        SetMousePosition(e.motion.x, e.motion.y);
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -376,8 +365,7 @@ class SdlBackend final : public Backend {
         } else {
           OnMouseUp(mask);
         }
-        Input().mouseX = e.button.x;
-        Input().mouseY = e.button.y;
+        SetMousePosition(e.button.x, e.button.y);
         break;
       }
       case SDL_MOUSEWHEEL: {
@@ -449,11 +437,13 @@ class SdlBackend final : public Backend {
   }
 
   void RepaintLastPicture() {
-    if (renderer_ == nullptr || texture_ == nullptr || !hasPicture_) return;
-    SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-    SDL_RenderClear(renderer_.get());
-    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
-    SDL_RenderPresent(renderer_.get());
+    if (hasPicture_) picture_.Show();
+  }
+
+  // Mouse events come in window coordinates; the program sees picture pixels.
+  void SetMousePosition(int windowX, int windowY) {
+    WindowPicture::WindowToPicture(window_.get(), windowX, windowY, &Input().mouseX,
+                                   &Input().mouseY);
   }
 
   // Only when the system has no font at all: SDL's box at least shows its buttons.
@@ -514,6 +504,9 @@ class SdlBackend final : public Backend {
     }
     gOpenAudioDevice = audio_;
     SDL_PauseAudioDevice(audio_, 0);
+    // The mixer pauses it while nothing plays.
+    const SDL_AudioDeviceID device = audio_;
+    SetAudioDevicePause([device](bool pause) { SDL_PauseAudioDevice(device, pause ? 1 : 0); });
   }
 
   static void ReportNoAudio() {
@@ -521,10 +514,10 @@ class SdlBackend final : public Backend {
                  SDL_GetError());
   }
 
-  // Destroyed in reverse order: texture, renderer, then the window they belong to.
+  // Destroyed in reverse order: textures, renderer, then the window they belong to.
   SdlWindowPtr window_;
   SdlRendererPtr renderer_;
-  SdlTexturePtr texture_;
+  WindowPicture picture_;
   SDL_AudioDeviceID audio_ = 0;
   bool videoUp_ = false;
   bool audioUp_ = false;

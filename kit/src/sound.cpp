@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -73,6 +74,27 @@ struct Mixer {
 Mixer& M() {
   static Mixer m;
   return m;
+}
+
+// The audio device's pause, on the program's thread only (not under the mixer's lock).
+struct DevicePause {
+  std::function<void(bool)> pause;
+  bool paused = false;
+};
+
+DevicePause& Pause() {
+  static DevicePause p;
+  return p;
+}
+
+// After the voices changed: the device runs exactly while a voice is there to mix. A
+// voice that starts resumes it at once, so that its first buffer is the one it would
+// have been in anyway; paused, the device only stops asking for silence.
+void MatchDeviceToVoices(bool anyVoice) {
+  DevicePause& d = Pause();
+  if (!d.pause || d.paused == !anyVoice) return;
+  d.paused = !anyVoice;
+  d.pause(d.paused);
 }
 
 int ModeNumber(PlayMode mode) {
@@ -257,6 +279,23 @@ void ShutdownSoundSystem() {
     m.anchored = false;
   }
   // The decoded data is freed here, outside the lock the audio thread waits on.
+}
+
+void SetAudioDevicePause(std::function<void(bool pause)> pause) {
+  Pause().pause = std::move(pause);
+  Pause().paused = false;
+}
+
+void SettleAudioDevice(std::uint32_t nowMs) {
+  bool anyVoice = false;
+  {
+    Mixer& m = M();
+    std::lock_guard<std::mutex> lock(m.mu);
+    if (!m.withDevice) return;
+    TakeEndedVoicesLocked(m, nowMs);
+    anyVoice = !m.voices.empty();
+  }
+  MatchDeviceToVoices(anyVoice);
 }
 
 void MixAudio(std::int16_t* out, int frames) {
@@ -471,27 +510,33 @@ void PlaySound(int handle, PlayMode mode, bool fromTop) {
       m.voices.push_back(std::move(v));
     }
   }
+  detail::MatchDeviceToVoices(true);
   if (mode == PlayMode::kToEnd) detail::WaitForVoice(serial, framesLeft);
 }
 
 void StopSound(int handle) {
   const std::uint32_t now = TimerMs();
-  Mixer& m = M();
-  std::lock_guard<std::mutex> lock(m.mu);
-  detail::CatchUpLocked(m, now);
-  detail::Sound* s = detail::FindLocked(m, handle);
-  if (s == nullptr) return;
-  detail::LogLocked(m, now, SoundAction::kStop, handle, s->path);
-  std::uint64_t newest = 0;
-  for (const detail::Voice& v : m.voices) {
-    if (v.handle != handle) continue;
-    detail::StopStreamLocked(m, v);
-    if (v.serial > newest) {
-      newest = v.serial;
-      s->resumeFrame = v.frame;
+  bool anyVoice = false;
+  {
+    Mixer& m = M();
+    std::lock_guard<std::mutex> lock(m.mu);
+    detail::CatchUpLocked(m, now);
+    detail::Sound* s = detail::FindLocked(m, handle);
+    if (s == nullptr) return;
+    detail::LogLocked(m, now, SoundAction::kStop, handle, s->path);
+    std::uint64_t newest = 0;
+    for (const detail::Voice& v : m.voices) {
+      if (v.handle != handle) continue;
+      detail::StopStreamLocked(m, v);
+      if (v.serial > newest) {
+        newest = v.serial;
+        s->resumeFrame = v.frame;
+      }
     }
+    std::erase_if(m.voices, [&](const detail::Voice& v) { return v.handle == handle; });
+    anyVoice = !m.voices.empty();
   }
-  std::erase_if(m.voices, [&](const detail::Voice& v) { return v.handle == handle; });
+  detail::MatchDeviceToVoices(anyVoice);
 }
 
 bool IsSoundPlaying(int handle) {
@@ -506,18 +551,23 @@ bool IsSoundPlaying(int handle) {
 void DeleteSound(int handle) {
   const std::uint32_t now = TimerMs();
   detail::Sound released;
-  Mixer& m = M();
-  std::lock_guard<std::mutex> lock(m.mu);
-  detail::CatchUpLocked(m, now);
-  detail::Sound* s = m.sounds.Find(handle);
-  if (s == nullptr) return;
-  detail::LogLocked(m, now, SoundAction::kRelease, handle, s->path);
-  for (const detail::Voice& v : m.voices) {
-    if (v.handle == handle) detail::StopStreamLocked(m, v);
+  bool anyVoice = false;
+  {
+    Mixer& m = M();
+    std::lock_guard<std::mutex> lock(m.mu);
+    detail::CatchUpLocked(m, now);
+    detail::Sound* s = m.sounds.Find(handle);
+    if (s == nullptr) return;
+    detail::LogLocked(m, now, SoundAction::kRelease, handle, s->path);
+    for (const detail::Voice& v : m.voices) {
+      if (v.handle == handle) detail::StopStreamLocked(m, v);
+    }
+    std::erase_if(m.voices, [&](const detail::Voice& v) { return v.handle == handle; });
+    released = std::move(*s);
+    m.sounds.Remove(handle);
+    anyVoice = !m.voices.empty();
   }
-  std::erase_if(m.voices, [&](const detail::Voice& v) { return v.handle == handle; });
-  released = std::move(*s);
-  m.sounds.Remove(handle);
+  detail::MatchDeviceToVoices(anyVoice);
 }
 
 int PlaySoundFile(const char* path, PlayMode mode) {
@@ -553,6 +603,7 @@ int PlaySoundFile(const char* path, PlayMode mode) {
     }
     m.voices.push_back(std::move(v));
   }
+  detail::MatchDeviceToVoices(true);
   if (mode == PlayMode::kToEnd) detail::WaitForVoice(serial, frames);
   return 0;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,18 @@ inline constexpr int kMixRate = 44100;  // stereo, signed 16-bit
 void StartSoundSystem(bool withDevice, std::uint32_t nowMs);
 // Stops every voice and releases every sound handle.
 void ShutdownSoundSystem();
+
+// How the mixer pauses the audio device while no voice plays, so that the device does not
+// mix silence (it would only add zeros): `pause(true)` pauses, `pause(false)` resumes. The
+// backend that opened a device gives it (empty when it closes the device); a device
+// without one keeps running. Called on the program's thread, never with the mixer's
+// lock held (the audio callback takes the device's lock, then the mixer's). The device
+// counts as running when it is given.
+void SetAudioDevicePause(std::function<void(bool pause)> pause);
+
+// With a device: takes the voices the callback has finished and pauses the device when
+// none is left. The kit calls it every frame; playing resumes the device by itself.
+void SettleAudioDevice(std::uint32_t nowMs);
 // Fills `frames` stereo frames (interleaved int16) and advances the voices. Called on
 // the audio thread. It takes the mixer's own mutex, which every other call here takes
 // too, and holds it only to copy and add samples: it does not allocate or free memory,

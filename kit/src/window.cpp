@@ -32,9 +32,13 @@ KitState& Kit() {
   return state;
 }
 
-// Without a sound card the voices still move on with the clock.
-void LetSilentMixerCatchUp() {
-  if (Kit().started && !detail::ActiveBackend().HasAudioDevice()) {
+// Without a sound card the voices still move on with the clock; with one, the device
+// rests once the last voice has ended.
+void KeepMixerInStep() {
+  if (!Kit().started) return;
+  if (detail::ActiveBackend().HasAudioDevice()) {
+    detail::SettleAudioDevice(TimerMs());
+  } else {
     detail::AdvanceSilentMixer(TimerMs());
   }
 }
@@ -90,7 +94,7 @@ int ProcessMessages() {
   if (!k.started) return -1;
   detail::BeginInputFrame();
   if (!detail::ActiveBackend().PumpEvents()) k.quit = true;
-  LetSilentMixerCatchUp();
+  KeepMixerInStep();
   return k.quit ? -1 : 0;
 }
 
@@ -129,7 +133,7 @@ int Present() {
   int rc = detail::ActiveBackend().Present(detail::PeekBackBuffer(), unchanged);
   // The frame just shown tells whether a field is being edited, and where.
   detail::UpdateTextInput();
-  LetSilentMixerCatchUp();
+  KeepMixerInStep();
   return rc;
 }
 

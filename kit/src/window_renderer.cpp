@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "gpu_device.h"
+
 namespace kit::detail {
 namespace {
 
@@ -40,12 +42,19 @@ SdlRendererPtr MakeSoftwareRenderer(SDL_Window* window) {
 void KeepWindowSurfacesOffGpu() { SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0"); }
 
 SdlRendererPtr MakeWindowRenderer(SDL_Window* window) {
+  // A renderer the user asked for by name is kept whatever it draws with.
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool userNamed = named != nullptr && *named != 0;
+  // Without a GPU the accelerated renderer could only be a CPU-rasterised GL, which is
+  // then thrown away: making it would only load the GL driver (Mesa's llvmpipe and its
+  // LLVM, tens of megabytes that stay mapped) and delay the window.
+  if (!userNamed && !MachineMayHaveGpu()) {
+    if (SdlRendererPtr software = MakeSoftwareRenderer(window)) return software;
+  }
   SdlRendererPtr renderer(
       SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC));
   if (renderer == nullptr) return MakeSoftwareRenderer(window);
-  // A renderer the user asked for by name is kept whatever it draws with.
-  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if ((named == nullptr || *named == 0) && DrawsThroughCpuGl(renderer.get())) {
+  if (!userNamed && DrawsThroughCpuGl(renderer.get())) {
     renderer.reset();
     if (SdlRendererPtr software = MakeSoftwareRenderer(window)) return software;
     return SdlRendererPtr(

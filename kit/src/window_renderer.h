@@ -14,8 +14,9 @@ void KeepWindowSurfacesOffGpu();
 // A GPU renderer with vertical sync where there is a GPU; SDL's own software renderer
 // otherwise, and also where the only OpenGL is itself drawn by the CPU (Mesa's
 // llvmpipe on a virtual display, in a virtual machine, without a GPU driver): showing a
-// picture through such a GL costs copies and helper threads for nothing. Null when no
-// renderer can be made.
+// picture through such a GL costs copies and helper threads for nothing. A machine with
+// no GPU device at all gets the software renderer without any GL being loaded. Null when
+// no renderer can be made.
 SdlRendererPtr MakeWindowRenderer(SDL_Window* window);
 
 }  // namespace kit::detail

@@ -11,6 +11,11 @@
 # PERF_DATA=FILE also samples the program with perf (cpu-clock, 2 kHz, every thread)
 # while the match screen is measured, and prints the samples' shares by thread and by
 # function at the end (perf: Debian's linux-perf).
+# SCREEN=WxH (default 640x480) runs the program in full screen on a virtual screen of
+# that size, under a window manager (openbox), and the bare window full screen as well.
+# Also printed: how long after its start the program shows its start-up question, and
+# its memory on the match screen (PSS and RSS from /proc/<pid>/smaps_rollup, and whether
+# Mesa's LLVM is mapped).
 # RUN-DIR is a built run folder (binary, image/, sound/, font/, Settings.dat) in a build
 # folder (the bare window links its kit/libkit.a; BUILD_DIR=... names another); the
 # program runs from a linked copy of it. Sound goes to SDL's disk driver, into
@@ -20,6 +25,7 @@ set -euo pipefail
 run_dir=$(cd "${1:?usage: $0 RUN-DIR [SECONDS] [WINDOWS]}" && pwd)
 seconds=${2:-60}
 windows=${3:-6}
+screen=${SCREEN:-640x480}
 
 here=$(cd "$(dirname "$0")" && pwd)
 build_dir=$(cd "${BUILD_DIR:-$run_dir/..}" && pwd)
@@ -39,11 +45,24 @@ cp "$run_dir/Settings.dat" "$scratch/Settings.dat"
 c++ -std=c++20 -O2 -I"$here/../../kit/include" "$here/bare_window.cpp" -o "$scratch/bare_window" \
   "$build_dir/kit/libkit.a" $(pkg-config --libs sdl2 fontconfig freetype2 libmpg123) -lm -lpthread
 
-start_xvfb 640x480 /dev/null
+start_xvfb "$screen" /dev/null
+if [ "$screen" != 640x480 ]; then
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
+  wait_for 20 wm_ready >/dev/null || { echo "the window manager did not start" >&2; exit 1; }
+fi
 
+started_ns=$(date +%s%N)
 (cd "$scratch" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
   ./quillmoor >"$scratch/program.log" 2>&1) &
 program_pid=$!
+# The start-up question: the first window named "Quillmoor".
+for ((i = 0; i < 1500; i++)); do
+  xwininfo -root -tree 2>/dev/null | grep -q '"Quillmoor"' && break
+  sleep 0.02
+done
+question_ms=$((($(date +%s%N) - started_ns) / 1000000))
 
 declare -A medians
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
@@ -69,7 +88,17 @@ measure() {
   medians[server_$1]=$(echo "$server_parts" | median)
 }
 
-answer_window_mode
+if [ "$screen" = 640x480 ]; then
+  answer_window_mode
+else
+  for ((i = 0; i < 40; i++)); do  # Enter answers Yes: full screen
+    xwininfo -root -tree | grep -q "\"Quillmoor\".*${screen}+" && break
+    box=$(xwininfo -root -tree |
+      awk -v s="${screen}+" '!f && index($0, "\"Quillmoor\"") && !index($0, s) { print $1; f = 1 }')
+    [ -n "$box" ] && { xdotool key --window "$box" Return 2>/dev/null || true; }
+    sleep 1
+  done
+fi
 sleep 3
 xdotool mousemove 320 160  # keys go to the window under the pointer
 measure menu
@@ -82,9 +111,11 @@ measure countdown 1 4000  # within the five-second countdown
 sleep 2.5  # the countdown ends, the clock runs
 before=$(mktemp --suffix=.png -p "$scratch")
 after=$(mktemp --suffix=.png -p "$scratch")
-import -window root -crop 560x230+40+50 "$before"
+band=560x230+40+50  # the clock's; in full screen the whole screen
+[ "$screen" = 640x480 ] || band=$screen+0+0
+import -window root -crop "$band" "$before"
 sleep 1.5
-import -window root -crop 560x230+40+50 "$after"
+import -window root -crop "$band" "$after"
 changed=$(compare -metric AE "$before" "$after" null: 2>&1 || true)
 [ "$changed" -gt 100 ] || { echo "the clock does not seem to run ($changed pixels changed)" >&2; exit 1; }
 if [ -n "${PERF_DATA:-}" ]; then
@@ -94,6 +125,9 @@ if [ -n "${PERF_DATA:-}" ]; then
 fi
 measure match
 [ -z "${PERF_DATA:-}" ] || wait "$perf_pid"
+memory=$(awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { printf "PSS %.1f MB, RSS %.1f MB", p / 1024, r / 1024 }' \
+  "/proc/$program_pid/smaps_rollup")
+grep -q libLLVM "/proc/$program_pid/maps" && llvm="mapped" || llvm="not mapped"
 kill "$program_pid"
 wait "$program_pid" 2>/dev/null || true
 
@@ -101,8 +135,10 @@ wait "$program_pid" 2>/dev/null || true
 bare() {
   local name=$1
   shift
-  (cd "$scratch" && exec env "$@" SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-    ./bare_window >"$scratch/bare.log" 2>&1) &
+  local full=()
+  [ "$screen" = 640x480 ] || full=(BARE_FULL_SCREEN=1)
+  (cd "$scratch" && exec env "$@" "${full[@]}" SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE=/dev/null ./bare_window >"$scratch/bare.log" 2>&1) &
   program_pid=$!
   sleep 3
   measure "$name"
@@ -112,6 +148,9 @@ bare() {
 bare bare QUILLMOOR_DRAW_AT_ONCE=0
 bare bare_at_once QUILLMOOR_DRAW_AT_ONCE=1
 
+echo "screen $screen$([ "$screen" = 640x480 ] && echo ", window" || echo ", full screen")"
+echo "start-up question shown $question_ms ms after the start"
+echo "match screen: $memory, Mesa's LLVM $llvm"
 echo "medians over $windows parts of $((seconds / windows)) s (the countdown: one part of 4 s):"
 for who in program server; do
   awk -v who="$who" -v pm="${medians[${who}_menu]}" -v pc="${medians[${who}_countdown]}" \

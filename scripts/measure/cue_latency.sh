@@ -30,8 +30,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The probed program: the same libraries as the real one, with four calls wrapped.
-wraps="SDL_OpenAudioDevice SDL_CreateRenderer SDL_RenderPresent _ZN3kit9LoadSoundEPKci _ZN3kit9PlaySoundEiNS_8PlayModeEb"
+# The probed program: the same libraries as the real one, with six calls wrapped.
+wraps="SDL_OpenAudioDevice SDL_PauseAudioDevice SDL_CreateRenderer SDL_RenderPresent _ZN3kit9LoadSoundEPKci _ZN3kit9PlaySoundEiNS_8PlayModeEb"
 wrap_flags=""
 for w in $wraps; do wrap_flags+=" -Wl,--wrap=$w"; done
 # shellcheck disable=SC2046,SC2086
@@ -81,7 +81,7 @@ for driver in $drivers; do
 import statistics, sys
 
 path, driver, want = sys.argv[1], sys.argv[2], int(sys.argv[3])
-loads, plays, frames, mixes = {}, [], [], []
+loads, plays, frames, mixes, pauses = {}, [], [], [], []
 device = None
 for line in open(path):
     f = line.split()
@@ -95,6 +95,8 @@ for line in open(path):
         frames.append((float(f[1]), float(f[2])))
     elif f[0] == "M":
         mixes.append((float(f[1]), float(f[2]), int(f[3]), int(f[4])))
+    elif f[0] == "D":
+        pauses.append((float(f[2]), int(f[4])))  # when it returned, 1 paused / 0 resumed
 
 rate, samples, name, renderer = device
 print("== driver %s, buffer %d frames asked, %d obtained at %d Hz (%.1f ms); renderer %s"
@@ -150,11 +152,31 @@ if everything:
           "more buffer (%.1f ms) before it is heard" % (len(everything),
           ms(statistics.median(everything)), ms(max(everything)), 1000.0 * samples / rate))
 
-# Keeping up: how long a mix takes, and how regularly the driver asks for buffers.
+# The device at rest: paused while no voice plays (the first call only starts it).
 period = samples / rate
+rests = [t for t, p in pauses if p == 1]
+wakes = [t for t, p in pauses if p == 0][1:]
+if rests:
+    paused = 0.0
+    for i, (t, p) in enumerate(pauses):
+        if p == 1:
+            until = next((u for u, q in pauses[i + 1:] if q == 0), mixes[-1][1])
+            paused += until - t
+    after = [next(m[0] for m in mixes if m[0] >= t) - t for t in wakes
+             if any(m[0] >= t for m in mixes)]
+    print("   device paused %d times, resumed %d times, at rest %.0f %% of %.1f s; first mix "
+          "after a resume: median %s ms, max %s ms" % (len(rests), len(wakes),
+          100 * paused / (mixes[-1][1] - mixes[0][0]), mixes[-1][1] - mixes[0][0],
+          ms(statistics.median(after)) if after else "-", ms(max(after)) if after else "-"))
+else:
+    print("   device never paused")
+
+# Keeping up: how long a mix takes, and how regularly the driver asks for buffers while
+# the device runs (not across a rest).
 durations = [m[1] - m[0] for m in mixes]
 starts = [m[0] for m in mixes]
-gaps = [b - a for a, b in zip(starts, starts[1:])]
+gaps = [b - a for a, b in zip(starts, starts[1:])
+        if not any(a <= t <= b for t in rests)]
 gaps.sort()
 p99 = gaps[int(0.99 * (len(gaps) - 1))]
 produced = sum(m[2] for m in mixes) / rate

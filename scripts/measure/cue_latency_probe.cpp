@@ -1,8 +1,9 @@
 // The real program with timing probes, for scripts/measure/cue_latency.sh. Linked with
-// --wrap for SDL_OpenAudioDevice, SDL_CreateRenderer, SDL_RenderPresent, kit::LoadSound
-// and kit::PlaySound,
-// it records when each sound is asked to play, when each picture reaches the window and
-// when each audio buffer is mixed (with its loudest sample), and writes them to the file
+// --wrap for SDL_OpenAudioDevice, SDL_PauseAudioDevice, SDL_CreateRenderer,
+// SDL_RenderPresent, kit::LoadSound and kit::PlaySound, it records when each sound is
+// asked to play, when each picture reaches the window, when the device is paused or
+// resumed and when each audio buffer is mixed (with its loudest sample), and writes them
+// to the file
 // named by PROBE_LOG at exit. PROBE_SAMPLES, when set, replaces the device buffer size
 // the kit asks for, so that other sizes can be measured without rebuilding the kit.
 #include <SDL.h>
@@ -31,7 +32,8 @@ double NowSeconds() {
 struct Event {
   double t;        // when the call returned (a present: when it returned)
   double tCalled;  // when the call was made
-  char kind;       // 'L' load, 'P' play, 'F' picture presented
+  char kind;       // 'L' load, 'P' play, 'F' picture presented, 'D' device paused (mode 1)
+                   // or resumed (mode 0)
   int handle;
   int mode;
   std::string path;
@@ -109,6 +111,13 @@ SDL_AudioDeviceID __wrap_SDL_OpenAudioDevice(const char* device, int iscapture,
   if (obtained != nullptr) *obtained = obtainedAudio;
   if (const char* name = SDL_GetCurrentAudioDriver()) driverName = name;
   return id;
+}
+
+void __real_SDL_PauseAudioDevice(SDL_AudioDeviceID device, int pause_on);
+void __wrap_SDL_PauseAudioDevice(SDL_AudioDeviceID device, int pause_on) {
+  const double called = NowSeconds();
+  __real_SDL_PauseAudioDevice(device, pause_on);
+  events->push_back(Event{NowSeconds(), called, 'D', -1, pause_on, {}});
 }
 
 SDL_Renderer* __real_SDL_CreateRenderer(SDL_Window* window, int index, Uint32 flags);
