@@ -94,6 +94,7 @@ SDL_AudioDeviceID gOpenAudioDevice = 0;
 // Stops the audio callback, then the kit's own sound thread, so that nothing plays or
 // reads on while the process ends.
 void StopSoundForExit() {
+  SetAudioDevicePause(nullptr);
   if (gOpenAudioDevice != 0) SDL_CloseAudioDevice(gOpenAudioDevice);
   gOpenAudioDevice = 0;
   ShutdownSoundSystem();
