@@ -1,0 +1,70 @@
+#!/usr/bin/python3
+"""Reads back what Explorer shows of quillmoor.exe and what makes its bytes depend on
+the build: the version resource (product name, description, version in figures and in
+text, copyright) must name VERSION and LICENSE's copyright line, the window icon
+(resource 103) must still be there beside it, and the PE header must hold no link time.
+Arguments: the exe and the repository's root. Prints what it read."""
+import pathlib
+import sys
+
+import pefile
+
+RT_GROUP_ICON = 14
+
+
+def main(exe, root):
+    root = pathlib.Path(root)
+    version = (root / "VERSION").read_text().split()[0]
+    copyright_line = (root / "LICENSE").read_text().splitlines()[0]
+    pe = pefile.PE(exe)
+    faults = []
+
+    strings = {}
+    for info in getattr(pe, "FileInfo", []):
+        for entry in info:
+            if entry.Key == b"StringFileInfo":
+                for table in entry.StringTable:
+                    strings.update({k.decode(): v.decode() for k, v in table.entries.items()})
+    expected = {
+        "ProductName": "Quillmoor",
+        "FileVersion": version,
+        "ProductVersion": version,
+        "LegalCopyright": copyright_line,
+        "OriginalFilename": "quillmoor.exe",
+    }
+    for key, value in expected.items():
+        if strings.get(key) != value:
+            faults.append(f"{key} is {strings.get(key)!r}, not {value!r}")
+    if not strings.get("FileDescription"):
+        faults.append("no FileDescription")
+
+    if not hasattr(pe, "VS_FIXEDFILEINFO"):
+        faults.append("no fixed file information")
+    else:
+        fixed = pe.VS_FIXEDFILEINFO[0]
+        major, minor, patch = (int(part) for part in version.split("."))
+        figures = ((major << 16) | minor, patch << 16)
+        for name, (ms, ls) in (("file", (fixed.FileVersionMS, fixed.FileVersionLS)),
+                               ("product", (fixed.ProductVersionMS, fixed.ProductVersionLS))):
+            if (ms, ls) != figures:
+                faults.append(f"the {name} version in figures is "
+                              f"{ms >> 16}.{ms & 0xFFFF}.{ls >> 16}.{ls & 0xFFFF}, not {version}.0")
+
+    resources = getattr(pe, "DIRECTORY_ENTRY_RESOURCE", None)
+    icons = [entry.id for kind in (resources.entries if resources else [])
+             if kind.id == RT_GROUP_ICON for entry in kind.directory.entries]
+    if 103 not in icons:
+        faults.append(f"no icon resource 103 (icon groups: {icons})")
+
+    if pe.FILE_HEADER.TimeDateStamp != 0:
+        faults.append(f"the PE header holds a link time ({pe.FILE_HEADER.TimeDateStamp})")
+
+    for key in sorted(strings):
+        print(f"version_info: {key} = {strings[key]}")
+    for fault in faults:
+        print(f"version_info: {exe}: {fault}", file=sys.stderr)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1], sys.argv[2]))
