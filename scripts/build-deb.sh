@@ -92,10 +92,12 @@ install -d "$root/usr/share/man/man6" "$root/usr/share/doc/quillmoor"
 month=$(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" '+%B %Y')
 sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$month/g" "$meta/quillmoor.6" |
   gzip -9n >"$root/usr/share/man/man6/quillmoor.6.gz"
-gzip -9n -c "$meta/changelog" >"$root/usr/share/doc/quillmoor/changelog.Debian.gz"
+# A package whose version is the program's own (no Debian revision) is native: its
+# changelog is changelog.gz.
+gzip -9n -c "$meta/changelog" >"$root/usr/share/doc/quillmoor/changelog.gz"
 install -m 0644 "$meta/copyright" "$root/usr/share/doc/quillmoor/copyright"
 bash scripts/third-party-notice.sh deb | gzip -9n >"$root/usr/share/doc/quillmoor/THIRD-PARTY-NOTICES.gz"
-chmod 0644 "$root/usr/share/man/man6/quillmoor.6.gz" "$root/usr/share/doc/quillmoor/changelog.Debian.gz" \
+chmod 0644 "$root/usr/share/man/man6/quillmoor.6.gz" "$root/usr/share/doc/quillmoor/changelog.gz" \
   "$root/usr/share/doc/quillmoor/THIRD-PARTY-NOTICES.gz"
 
 # Control file: dependencies from the libraries the binary links, the size installed.

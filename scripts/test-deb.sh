@@ -266,6 +266,9 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$out/quillmoor_upgrade.de
 [ "$(dpkg-query -W -f='${Version}' quillmoor)" = "${version}+upgrade" ] || fail "not upgraded"
 cmp -s "$user_before" <(inventory "$work") || fail "the upgrade changed the user's folder"
 
+# The pointer away from the menu's items: the first start ended with a click on the last
+# one, and the item under the pointer is the one highlighted.
+xdotool mousemove 320 160
 start_as_user "$scratch" "$out/user/audio-2.raw"
 answer_question Escape
 wait_screen 20 menu-2 is_menu || fail "no menu"

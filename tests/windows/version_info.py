@@ -3,7 +3,8 @@
 the build: the version resource (product name, description, version in figures and in
 text, copyright) must name VERSION and LICENSE's copyright line, the window icon
 (resource 103) must still be there beside it, and the PE header must hold no link time.
-Arguments: the exe and the repository's root. Prints what it read."""
+Arguments: [--header-only] the exe (or DLL) and the repository's root; --header-only
+checks the link time alone. Prints what it read."""
 import pathlib
 import sys
 
@@ -12,12 +13,22 @@ import pefile
 RT_GROUP_ICON = 14
 
 
-def main(exe, root):
+def link_time_faults(pe):
+    if pe.FILE_HEADER.TimeDateStamp != 0:
+        return [f"the PE header holds a link time ({pe.FILE_HEADER.TimeDateStamp})"]
+    return []
+
+
+def main(exe, root, header_only):
+    pe = pefile.PE(exe)
+    faults = link_time_faults(pe)
+    if header_only:
+        for fault in faults:
+            print(f"version_info: {exe}: {fault}", file=sys.stderr)
+        return 1 if faults else 0
     root = pathlib.Path(root)
     version = (root / "VERSION").read_text().split()[0]
     copyright_line = (root / "LICENSE").read_text().splitlines()[0]
-    pe = pefile.PE(exe)
-    faults = []
 
     strings = {}
     for info in getattr(pe, "FileInfo", []):
@@ -56,9 +67,6 @@ def main(exe, root):
     if 103 not in icons:
         faults.append(f"no icon resource 103 (icon groups: {icons})")
 
-    if pe.FILE_HEADER.TimeDateStamp != 0:
-        faults.append(f"the PE header holds a link time ({pe.FILE_HEADER.TimeDateStamp})")
-
     for key in sorted(strings):
         print(f"version_info: {key} = {strings[key]}")
     for fault in faults:
@@ -67,4 +75,8 @@ def main(exe, root):
 
 
 if __name__ == "__main__":
-    sys.exit(main(sys.argv[1], sys.argv[2]))
+    args = sys.argv[1:]
+    header_only = args[:1] == ["--header-only"]
+    if header_only:
+        args = args[1:]
+    sys.exit(main(args[0], args[1], header_only))
