@@ -68,6 +68,11 @@ EOF
 
 if [ "$kind" = windows ]; then
   read -r gcc_src gcc_ver < <(source_of g++-mingw-w64-x86-64-posix)
+  # Its binary packages' version is GCC's Debian version (12.2.0-14+deb12u1) and the
+  # source's joined by "+", perhaps with a rebuild's "+bN".
+  gcc_debian=$(dpkg-query -W -f='${Version}' g++-mingw-w64-x86-64-posix)
+  gcc_debian=${gcc_debian%+b[0-9]*}
+  gcc_debian=${gcc_debian%"+$gcc_ver"}
   read -r mingw_src mingw_ver < <(source_of mingw-w64-x86-64-dev)
   cat <<EOF
 mpg123 $(upstream "$mpg_ver") (MP3 decoding)
@@ -92,11 +97,12 @@ stb_image $stb_image (reading PNG and BMP images)
   Licence: public domain or Expat (MIT), at your choice (licenses/stb.txt).
   Source: $(where "$stb_src" "$stb_ver")
 
-GCC runtime libraries: libgcc, libstdc++ $(upstream "$gcc_ver" | sed 's/+.*//') (the C++ runtime)
+GCC runtime libraries: libgcc, libstdc++ of GCC ${gcc_debian%-*} (the C++ runtime)
   In the release: linked into quillmoor.exe.
   Licence: GNU General Public License 3 with the GCC Runtime Library Exception
   (licenses/GCC-runtime.txt).
   Source: $(where "$gcc_src" "$gcc_ver")
+  which builds GCC from Debian's GCC sources $gcc_debian (source package gcc-${gcc_debian%%.*}).
 
 MinGW-w64 runtime $(upstream "$mingw_ver") (start-up code, winpthreads)
   In the release: linked into quillmoor.exe and libmpg123-0.dll.
