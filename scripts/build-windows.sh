@@ -50,7 +50,10 @@ stage=$build/release/$name
 rm -rf "$build/release"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/quillmoor.exe" "$build/run/quillmoor.exe"
-for dll in "$build"/run/*.dll; do
+shopt -s nullglob
+dlls=("$build"/run/*.dll)
+shopt -u nullglob
+for dll in "${dlls[@]}"; do
   x86_64-w64-mingw32-strip --strip-unneeded -o "$stage/$(basename "$dll")" "$dll"
 done
 cp -r "$build/run/image" "$build/run/sound" "$build/run/font" "$stage/"
