@@ -2,9 +2,11 @@
 """Reads back what Explorer shows of quillmoor.exe and what makes its bytes depend on
 the build: the version resource (product name, description, version in figures and in
 text, copyright) must name VERSION and LICENSE's copyright line, the window icon
-(resource 103) must still be there beside it, and the PE header must hold no link time.
+(resource 103) must still be there beside it, and the PE header's time must not be the
+link's: 0, or SOURCE_DATE_EPOCH (the last commit's time), which strip writes.
 Arguments: [--header-only] the exe (or DLL) and the repository's root; --header-only
 checks the link time alone. Prints what it read."""
+import os
 import pathlib
 import sys
 
@@ -14,8 +16,9 @@ RT_GROUP_ICON = 14
 
 
 def link_time_faults(pe):
-    if pe.FILE_HEADER.TimeDateStamp != 0:
-        return [f"the PE header holds a link time ({pe.FILE_HEADER.TimeDateStamp})"]
+    stamp = pe.FILE_HEADER.TimeDateStamp
+    if stamp not in (0, int(os.environ.get("SOURCE_DATE_EPOCH", "0"))):
+        return [f"the PE header holds the time {stamp}, neither 0 nor SOURCE_DATE_EPOCH"]
     return []
 
 
