@@ -7,7 +7,7 @@
 # the default data pack, our licence and the third-party notice, checked to import no
 # DLL but Windows' own and the one shipped. The same commit gives the same bytes: every
 # time stamp is the last commit's (SOURCE_DATE_EPOCH), the exe and the DLL hold neither
-# a link time nor a path of this machine.
+# a link time nor the source folder's path.
 #
 # QUILLMOOR_WINDOWS_DEPS_CACHE moves the cache (default ~/.cache/quillmoor/windows-deps).
 set -euo pipefail
