@@ -1,6 +1,7 @@
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 compilers. The posix thread
 # model gives std::thread and std::mutex, which the kit's sound read-ahead uses. The C
-# and C++ runtimes are linked in, so the exe imports only Windows' own DLLs.
+# and C++ runtimes are linked in, so the exe imports only Windows' own DLLs and those the
+# release ships beside it (mpg123's).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -12,8 +13,9 @@ set(CMAKE_AR ${QUILLMOOR_MINGW_TRIPLET}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${QUILLMOOR_MINGW_TRIPLET}-ranlib CACHE FILEPATH "")
 
 # The libraries built for Windows (SDL2, FreeType, mpg123, GoogleTest, Benchmark) live
-# under a prefix the build script passes in QUILLMOOR_WINDOWS_DEPS; headers and
-# libraries are looked up there and in the MinGW sysroot only, programs on the host.
+# under the prefixes the build script passes in QUILLMOOR_WINDOWS_DEPS (a list, the first
+# one searched first); headers and libraries are looked up there and in the MinGW sysroot
+# only, programs on the host.
 set(CMAKE_FIND_ROOT_PATH /usr/${QUILLMOOR_MINGW_TRIPLET})
 if(DEFINED QUILLMOOR_WINDOWS_DEPS)
   list(PREPEND CMAKE_FIND_ROOT_PATH ${QUILLMOOR_WINDOWS_DEPS})
@@ -23,8 +25,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Static everything: libgcc, libstdc++ and winpthread go into the exe.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+# Static everything: libgcc, libstdc++ and winpthread go into the exe. No time stamp in
+# the PE header, so that the same sources give the same bytes.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
 
 # Test programs run under Wine when ctest runs them.
 find_program(QUILLMOOR_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
@@ -35,7 +38,9 @@ endif()
 # pkg-config answers for the Windows libraries only, with the libraries they need when
 # linked statically.
 if(DEFINED QUILLMOOR_WINDOWS_DEPS)
-  set(ENV{PKG_CONFIG_LIBDIR} ${QUILLMOOR_WINDOWS_DEPS}/lib/pkgconfig)
+  list(TRANSFORM QUILLMOOR_WINDOWS_DEPS APPEND /lib/pkgconfig OUTPUT_VARIABLE pkg_config_dirs)
+  string(JOIN : pkg_config_dirs ${pkg_config_dirs})
+  set(ENV{PKG_CONFIG_LIBDIR} ${pkg_config_dirs})
   set(ENV{PKG_CONFIG_PATH} "")
   set(PKG_CONFIG_ARGN --static)
 endif()

@@ -2,11 +2,16 @@
 # Makes the Debian package dist/quillmoor_<version>_<arch>.deb: a release build of the
 # program and its data pack in build-deb/ (no tests, no benchmarks) with Debian's
 # hardening flags, laid out as Debian lays out games, its dependencies computed from
-# the binary by dpkg-shlibdeps. The version is the top entry of
-# packaging/deb/changelog. Run on Debian 12 (installs what it needs with sudo).
+# the binary by dpkg-shlibdeps. The version is VERSION's, which the top entry of
+# packaging/deb/changelog must name. The same commit gives the same bytes: every time
+# stamp is the last commit's (SOURCE_DATE_EPOCH), the binary holds no path of this
+# machine. Run on Debian 12 (installs what it needs with sudo).
 set -euo pipefail
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 repo=$PWD
+umask 022
+source scripts/release-env.sh
 
 bash scripts/install-deps.sh
 if ! dpkg-query -W -f='${Status}' dpkg-dev 2>/dev/null | grep -q 'install ok installed'; then
@@ -17,12 +22,21 @@ if ! dpkg-query -W -f='${Status}' dpkg-dev 2>/dev/null | grep -q 'install ok ins
 fi
 
 meta=packaging/deb
-version=$(dpkg-parsechangelog -l "$meta/changelog" -S Version)
+version=$QUILLMOOR_VERSION
+changelog_version=$(dpkg-parsechangelog -l "$meta/changelog" -S Version)
+[ "$changelog_version" = "$version" ] || {
+  echo "build-deb: VERSION is $version, but the top entry of $meta/changelog is" \
+    "$changelog_version: add an entry for $version" >&2
+  exit 1
+}
+# The package's copyright file states our licence as LICENSE does.
+/usr/bin/python3 scripts/check-copyright-file.py "$meta/copyright" LICENSE
 arch=$(dpkg-architecture -qDEB_HOST_ARCH)
 build="build-deb"
 
 # Debian's compiler and linker flags (stack protector, fortify, relro, bindnow), with
-# the source folder mapped away so the binary does not depend on where it was built.
+# the source folder mapped away (-ffile-prefix-map) so the binary does not depend on
+# where it was built.
 eval "$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --export=sh)"
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUILLMOOR_TESTS=OFF \
   -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=OFF \
@@ -74,27 +88,36 @@ for size in 16 32 48; do
 done
 
 install -d "$root/usr/share/man/man6" "$root/usr/share/doc/quillmoor"
-gzip -9n -c "$meta/quillmoor.6" >"$root/usr/share/man/man6/quillmoor.6.gz"
-gzip -9n -c "$meta/changelog" >"$root/usr/share/doc/quillmoor/changelog.Debian.gz"
+# The manual page names the version and the month of the last commit.
+month=$(LC_ALL=C date -u -d "@$SOURCE_DATE_EPOCH" '+%B %Y')
+sed -e "s/@VERSION@/$version/g" -e "s/@DATE@/$month/g" "$meta/quillmoor.6" |
+  gzip -9n >"$root/usr/share/man/man6/quillmoor.6.gz"
+# A package whose version is the program's own (no Debian revision) is native: its
+# changelog is changelog.gz.
+gzip -9n -c "$meta/changelog" >"$root/usr/share/doc/quillmoor/changelog.gz"
 install -m 0644 "$meta/copyright" "$root/usr/share/doc/quillmoor/copyright"
-chmod 0644 "$root/usr/share/man/man6/quillmoor.6.gz" "$root/usr/share/doc/quillmoor/changelog.Debian.gz"
+bash scripts/third-party-notice.sh deb | gzip -9n >"$root/usr/share/doc/quillmoor/THIRD-PARTY-NOTICES.gz"
+chmod 0644 "$root/usr/share/man/man6/quillmoor.6.gz" "$root/usr/share/doc/quillmoor/changelog.gz" \
+  "$root/usr/share/doc/quillmoor/THIRD-PARTY-NOTICES.gz"
 
 # Control file: dependencies from the libraries the binary links, the size installed.
 (
   cd "$stage"
   install -d debian/quillmoor/DEBIAN
   dpkg-shlibdeps -Tdebian/substvars -edebian/quillmoor/usr/lib/quillmoor/quillmoor
-  dpkg-gencontrol -pquillmoor -Tdebian/substvars -Pdebian/quillmoor -fdebian/files
+  dpkg-gencontrol -pquillmoor -v"$version" -Tdebian/substvars -Pdebian/quillmoor -fdebian/files
 )
 (cd "$root" && find usr -type f -printf '%P\n' | LC_ALL=C sort |
   sed 's|^|usr/|' | xargs -d '\n' md5sum >DEBIAN/md5sums)
 chmod 0644 "$root/DEBIAN/control" "$root/DEBIAN/md5sums"
 find "$root" -type d -exec chmod 0755 {} +
+# Every file and folder dated at the last commit (dpkg-deb would only clamp later times).
+find "$root" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 mkdir -p dist
 deb="dist/quillmoor_${version}_${arch}.deb"
 rm -f "$deb"
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$meta/changelog" -S Timestamp) \
-  dpkg-deb --root-owner-group -Zxz --build "$root" "$deb"
+# dpkg-deb takes the ar member times from SOURCE_DATE_EPOCH and sorts the file list.
+dpkg-deb --root-owner-group -Zxz --build "$root" "$deb"
 echo "build-deb: $deb ($(stat -c %s "$deb") bytes)"
 dpkg-deb --field "$deb" Depends

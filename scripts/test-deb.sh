@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package as a user meets it. Builds it (scripts/build-deb.sh), checks it with
-# lintian (no errors), desktop-file-validate and man (no warnings), installs it with
+# The Debian package as a user meets it. Builds it (scripts/build-deb.sh) twice and
+# compares the two byte for byte, checks it with lintian (no errors),
+# desktop-file-validate and man (no warnings), checks that it holds the copyright file
+# and the third-party notice and names VERSION's version, installs it with
 # apt-get, and runs the installed `quillmoor` under Xvfb as a throwaway user whose home
 # folder is empty and has a space in its path, started from folders other than its
 # working folder:
@@ -43,12 +45,21 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 bash scripts/build-deb.sh
-version=$(dpkg-parsechangelog -l packaging/deb/changelog -S Version)
+version=$(head -n1 VERSION)
 deb="$repo/dist/quillmoor_${version}_$(dpkg-architecture -qDEB_HOST_ARCH).deb"
 
 out="$repo/build-deb/test-deb"
 rm -rf "$out"
 mkdir -p "$out"
+# Built again (the program linked again, the package's tree made afresh): the same bytes.
+cp "$deb" "$out/first.deb"
+bash scripts/build-deb.sh >"$out/second-build.log" 2>&1 ||
+  { cat "$out/second-build.log" >&2; echo "test-deb: the second build failed" >&2; exit 1; }
+cmp "$out/first.deb" "$deb" || {
+  echo "test-deb: two builds of the same tree differ" >&2
+  exit 1
+}
+echo "test-deb: [${SECONDS}s] built twice, the same bytes: $(sha256sum <"$deb" | cut -c1-16)"
 step=checks
 fail() {
   echo "test-deb ($step): FAILED: $*" >&2
@@ -74,6 +85,17 @@ for locale in C C.UTF-8; do
   [ ! -s "$out/man-$locale.err" ] || fail "man -l warns ($locale): $(cat "$out/man-$locale.err")"
 done
 log "lintian without errors, desktop file valid, manual page without warnings"
+
+[ "$(dpkg-deb --field "$deb" Version)" = "$version" ] || fail "the package's version is not VERSION's ($version)"
+grep -q "Quillmoor $version" "$out/man-C.txt" || fail "the manual page does not name Quillmoor $version"
+docs="$out/contents/usr/share/doc/quillmoor"
+python3 scripts/check-copyright-file.py "$docs/copyright" LICENSE || fail "the copyright file disagrees with LICENSE"
+zcat "$docs/THIRD-PARTY-NOTICES.gz" >"$out/notice.txt" || fail "no third-party notice"
+for part in "Quillmoor $version" "stb_image" "Motoya L Maruberi" "DSEG" \
+  "Debian source package fonts-dseg $(dpkg-query -W -f='${source:Version}' fonts-dseg)"; do
+  grep -qF "$part" "$out/notice.txt" || fail "the third-party notice does not name '$part'"
+done
+log "version $version in the control file and the manual page; copyright file and notice present"
 
 # --- Install, the user, the display ---------------------------------------------------
 
@@ -246,6 +268,9 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$out/quillmoor_upgrade.de
 [ "$(dpkg-query -W -f='${Version}' quillmoor)" = "${version}+upgrade" ] || fail "not upgraded"
 cmp -s "$user_before" <(inventory "$work") || fail "the upgrade changed the user's folder"
 
+# The pointer away from the menu's items: the first start ended with a click on the last
+# one, and the item under the pointer is the one highlighted.
+xdotool mousemove 320 160
 start_as_user "$scratch" "$out/user/audio-2.raw"
 # The menu follows the pointer: where the first start left it (on "終了") would choose
 # another item than the one checked below.

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The Windows build's tests, under Wine: makes the release (scripts/build-windows.sh),
 # runs the whole headless test suite of the cross build through ctest (each test program
-# under wine64), checks that the release imports only Windows' own DLLs, and runs the
-# release's quillmoor.exe, unzipped, on a virtual display (tests/desktop/windows/).
+# under wine64), checks that the release imports only Windows' own DLLs and the one it
+# ships, what else it holds and the exe's version resource (tests/windows/), makes it
+# again and compares the two zips byte for byte, and runs the release's quillmoor.exe,
+# unzipped, on a virtual display (tests/desktop/windows/).
 # A failed pixel check leaves its pictures in build-windows/test-artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +36,14 @@ tested=$SECONDS
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 zip_file=$root/dist/Quillmoor-$version-win64.zip
 bash scripts/windows/check-imports.sh "$zip_file"
+bash tests/windows/release_contents.sh "$zip_file" "$build"
+# The same tree makes the same zip, the exe linked again.
+cp "$zip_file" "$build/first.zip"
+rm -f "$build/run/quillmoor.exe"
+bash scripts/build-windows.sh >"$build/second-build.log" 2>&1 ||
+  { cat "$build/second-build.log" >&2; echo "test-windows: the second build failed" >&2; exit 1; }
+cmp "$build/first.zip" "$zip_file" || { echo "test-windows: two builds of the zip differ" >&2; exit 1; }
+echo "test-windows: the zip built twice, the same bytes: $(sha256sum <"$zip_file" | cut -c1-16)"
 
 wine_stop
 

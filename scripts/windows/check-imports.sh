@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Fails when an .exe or .dll in the release zip imports a DLL that is neither in the zip
-# nor part of Windows itself: the release must start with nothing else installed (no
-# MinGW runtime, no SDL2.dll).
+# nor part of Windows itself (the release must start with nothing else installed: no
+# MinGW runtime, no SDL2.dll), and when the zip ships a DLL that nothing in it imports.
 # Argument: the zip.
 set -euo pipefail
 zip_file=$1
@@ -20,9 +20,11 @@ mapfile -t binaries < <(find "$work" -type f \( -iname '*.exe' -o -iname '*.dll'
 shipped=$(for b in "${binaries[@]}"; do basename "$b"; done | tr 'A-Z' 'a-z')
 
 bad=0
+all_imports=
 for binary in "${binaries[@]}"; do
   imports=$(x86_64-w64-mingw32-objdump -p "$binary" | sed -n 's/^\s*DLL Name: //p' | tr 'A-Z' 'a-z')
   [ -n "$imports" ] || { echo "check-imports: no import table read from $binary" >&2; exit 1; }
+  all_imports+="$imports"$'\n'
   for dll in $imports; do
     if grep -qxF "$dll" <<<"$system_dlls" || grep -qxF "$dll" <<<"$shipped" ||
       [[ $dll == api-ms-win-* || $dll == ext-ms-win-* ]]; then
@@ -32,5 +34,10 @@ for binary in "${binaries[@]}"; do
     bad=1
   done
   echo "check-imports: ${binary#"$work"/}: $(echo $imports)"
+done
+for dll in $shipped; do
+  [[ $dll == *.dll ]] || continue
+  grep -qxF "$dll" <<<"$all_imports" ||
+    { echo "check-imports: the zip ships $dll, which nothing in it imports" >&2; bad=1; }
 done
 exit $bad

@@ -1,18 +1,24 @@
 #!/usr/bin/env bash
 # The libraries of the Windows build, made from Debian's own source packages at the
-# versions the Linux build uses, built statically for win64 into a cache folder keyed by
-# those versions and the cross compiler's. Prints the folder (the install prefix) on
-# stdout; a second run finds it and takes no time.
+# versions the Linux build uses, built for win64 into cache folders keyed by those
+# versions and the cross compiler's. Each build function prints its folder (the install
+# prefix) on stdout; a second run finds it and takes no time.
+#   windows_build_deps        SDL2, FreeType, GoogleTest, Benchmark: static libraries
+#   windows_build_mpg123_dll  mpg123 as a DLL (libmpg123-0.dll), which the release ships
+#                             beside the exe: its licence (LGPL) lets users put another
+#                             build in its place. A cache of its own, so that the others
+#                             are not built again when only its recipe changes.
 #
 # Sourced by scripts/build-windows.sh: windows_install_packages, windows_add_source_archive,
-# windows_build_deps.
+# windows_build_deps, windows_build_mpg123_dll.
 
 # Bumped when the way the libraries are built changes, so a stale cache is not reused.
 windows_deps_recipe=1
+windows_mpg123_dll_recipe=1
 
 windows_install_packages() {
   local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-    binutils-mingw-w64-x86-64 wine64 wine zip unzip dpkg-dev make cmake pkg-config
+    binutils-mingw-w64-x86-64 wine64 wine zip unzip dpkg-dev make cmake pkg-config python3-pefile
     googletest libstb-dev libsdl2-dev libfreetype-dev libmpg123-dev libbenchmark-dev
     xvfb xdotool x11-utils imagemagick)
   local missing=()
@@ -133,7 +139,8 @@ windows_build_deps() {
   cmake --build "$work/freetype-build" -j"$jobs" >&2
   cmake --install "$work/freetype-build" >&2
 
-  # mpg123: the decoding library; no audio output modules.
+  # mpg123: the decoding library; no audio output modules. (No longer linked: the
+  # program uses the DLL of windows_build_mpg123_dll; dropped at the next recipe change.)
   windows_fetch_source mpg123 "$mpg123" "$work/mpg123"
   (cd "$work/mpg123" && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" \
     CC=x86_64-w64-mingw32-gcc-posix --enable-static --disable-shared --disable-modules \
@@ -154,6 +161,44 @@ windows_build_deps() {
     -DGIT_VERSION="$(echo "$benchmark" | sed 's/-[^-]*$//')" >&2
   cmake --build "$work/benchmark-build" -j"$jobs" >&2
   cmake --install "$work/benchmark-build" >&2
+
+  rm -rf "$work"
+  touch "$prefix/.complete"
+  echo "$prefix"
+}
+
+windows_build_mpg123_dll() {
+  local mpg123
+  mpg123=$(windows_source_version libmpg123-dev)
+  local key
+  key=$( (echo "recipe $windows_mpg123_dll_recipe mpg123 $mpg123"; windows_toolchain_version) |
+    sha256sum | cut -c1-16)
+  local cache=${QUILLMOOR_WINDOWS_DEPS_CACHE:-$HOME/.cache/quillmoor/windows-deps}
+  local prefix=$cache/mpg123-dll-$key
+  if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    return 0
+  fi
+
+  echo "Building mpg123 $mpg123 as a DLL into $prefix" >&2
+  rm -rf "$prefix"
+  mkdir -p "$prefix"
+  local work=$cache/work-mpg123-dll-$key
+  rm -rf "$work"
+  mkdir -p "$work"
+  windows_fetch_source mpg123 "$mpg123" "$work/mpg123"
+  # The decoding library (no audio output modules), with libgcc linked
+  # in, so that the DLL imports only Windows' own DLLs; no time stamp and no path of this
+  # machine in it, so that the same sources give the same bytes.
+  (cd "$work/mpg123" && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" \
+    CC=x86_64-w64-mingw32-gcc-posix CFLAGS="-O2 -ffile-prefix-map=$work/mpg123=mpg123" \
+    LDFLAGS="-static-libgcc -Wl,--no-insert-timestamp" --enable-shared --disable-static \
+    --disable-modules --with-audio=dummy \
+    --with-default-audio=dummy --enable-network=no --with-cpu=x86-64 >&2 &&
+    make -j"$(nproc)" >&2 && make install >&2) ||
+    { echo "mpg123 did not build as a DLL" >&2; return 1; }
+  compgen -G "$prefix/bin/libmpg123-*.dll" >/dev/null ||
+    { echo "mpg123's build made no libmpg123-*.dll in $prefix/bin" >&2; return 1; }
 
   rm -rf "$work"
   touch "$prefix/.complete"

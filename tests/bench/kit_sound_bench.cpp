@@ -15,8 +15,9 @@
 
 namespace {
 
-const std::string kFixtures =
-    (std::filesystem::path(__FILE__).parent_path().parent_path() / "data").string();
+// Named by the build: __FILE__ is relative where the release builds map the source
+// folder away.
+const std::string kFixtures = QUILLMOOR_TEST_DATA;
 
 void BM_DecodeMp3HalfSecond(benchmark::State& state) {
   const std::string path = kFixtures + "/tone440.mp3";

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows release's quillmoor.exe under Wine on a 640x480 virtual display, run from
-# a copy of the unzipped release in a folder whose name is Japanese and has a space.
+# a copy of the unzipped release (with libmpg123-0.dll beside the exe, which decodes the
+# music) in a folder whose name is Japanese and has a space.
 # Its Settings.dat names the music "sound/音楽.mp3" (CP932 bytes; the default music is
 # removed, so only that file can play). Answers the start-up question, checks the menu's
 # pixels, enters the timer, starts it with Space, sees the countdown and the clock run,
@@ -65,6 +66,7 @@ answer_yes() {
 # The operator's folder: a copy of the release, with the music under a Japanese name.
 folder="$out_root/クイルムーア 大会"
 cp -r "$release_dir" "$folder"
+[ -f "$folder/libmpg123-0.dll" ] || fail "no libmpg123-0.dll beside quillmoor.exe in the release"
 mv "$folder/sound/bgm.mp3" "$folder/sound/音楽.mp3"
 settings_record() {  # settings_record MINUTES: the stored form on stdout
   /usr/bin/python3 - "$1" <<'PY'
