@@ -272,9 +272,6 @@ cmp -s "$user_before" <(inventory "$work") || fail "the upgrade changed the user
 # one, and the item under the pointer is the one highlighted.
 xdotool mousemove 320 160
 start_as_user "$scratch" "$out/user/audio-2.raw"
-# The menu follows the pointer: where the first start left it (on "終了") would choose
-# another item than the one checked below.
-xdotool mousemove 320 160
 answer_question Escape
 wait_screen 20 menu-2 is_menu || fail "no menu"
 colour_is "$out/menu-2.png" 100x60+0+0 0,90,0 4 || fail "the user's own back.bmp is not shown"
