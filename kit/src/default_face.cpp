@@ -86,19 +86,22 @@ std::optional<FaceLocation> ChooseDefaultFace(const std::optional<FaceLocation>&
   return PickFallbackFace(systemFaces, false);
 }
 
+void AddFileFaces(const std::string& utf8Path, std::vector<FaceCandidate>& faces) {
+  FileFacts facts;
+  const MappedFile file = MappedFile::Open(utf8Path, &facts);
+  for (FontFileFace& face : ReadFontFileFaces(file)) {
+    const long index = face.index;
+    faces.push_back(FaceCandidate{FaceLocation{utf8Path, index}, std::move(face)});
+  }
+}
+
 std::vector<FaceCandidate> ReadFolderFaces(const std::string& utf8Folder) {
   std::vector<FaceCandidate> faces;
   std::error_code error;
   const std::filesystem::path folder(std::u8string(utf8Folder.begin(), utf8Folder.end()));
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
        it.increment(error)) {
-    const std::string path = Utf8Of(it->path());
-    FileFacts facts;
-    const MappedFile file = MappedFile::Open(path, &facts);
-    for (FontFileFace& face : ReadFontFileFaces(file)) {
-      const long index = face.index;
-      faces.push_back(FaceCandidate{FaceLocation{path, index}, std::move(face)});
-    }
+    AddFileFaces(Utf8Of(it->path()), faces);
   }
   return faces;
 }

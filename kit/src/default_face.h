@@ -38,6 +38,9 @@ std::optional<FaceLocation> ChooseDefaultFace(const std::optional<FaceLocation>&
                                               const std::vector<FaceCandidate>& packFaces,
                                               const std::vector<FaceCandidate>& systemFaces);
 
+// Adds the faces of one font file (UTF-8 path) to `faces`; nothing when it is no font.
+void AddFileFaces(const std::string& utf8Path, std::vector<FaceCandidate>& faces);
+
 // The faces of the font files in a folder (UTF-8), in no particular order; none when
 // the folder is missing.
 std::vector<FaceCandidate> ReadFolderFaces(const std::string& utf8Folder);

@@ -9,7 +9,6 @@
 
 #include "default_face.h"
 #include "font_faces.h"
-#include "regular_file.h"
 #include "system_fonts.h"
 #include "wide_text_windows.h"
 
@@ -78,15 +77,7 @@ const std::vector<FaceCandidate>& InstalledFaces() {
     AddFontFiles(HKEY_LOCAL_MACHINE, fontsFolder, files);
     AddFontFiles(HKEY_CURRENT_USER, fontsFolder, files);
     std::vector<FaceCandidate> all;
-    for (const std::wstring& file : files) {
-      const std::string utf8 = WideToUtf8(file);
-      FileFacts facts;
-      const MappedFile mapped = MappedFile::Open(utf8, &facts);
-      for (FontFileFace& face : ReadFontFileFaces(mapped)) {
-        const long index = face.index;
-        all.push_back(FaceCandidate{FaceLocation{utf8, index}, std::move(face)});
-      }
-    }
+    for (const std::wstring& file : files) AddFileFaces(WideToUtf8(file), all);
     return all;
   }();
   return faces;

@@ -23,16 +23,7 @@ source "$(dirname "$0")/lib/x_session.sh"
 
 step="start"
 out="$out_root"
-fail() {
-  echo "full_screen_scaling ($step): FAILED: $*" >&2
-  [ -f "$out/program.log" ] && sed 's/^/  program: /' "$out/program.log" >&2
-  if [ -n "${DISPLAY:-}" ]; then
-    import -window root "$out/at-failure.png" 2>/dev/null || true
-    xwininfo -root -tree >"$out/at-failure-windows.txt" 2>&1 || true
-    echo "  screen and windows at the failure: $out/at-failure.png, $out/at-failure-windows.txt" >&2
-  fi
-  exit 1
-}
+fail() { fail_showing_screen "full_screen_scaling ($step)" "$@"; }
 
 source "$(dirname "$0")/lib/screens.sh"
 

@@ -7,6 +7,9 @@
 #                                  a session of their own install it again)
 #   start_xvfb WxH LOG             starts Xvfb on a free display and exports DISPLAY
 #   wait_for SECONDS COMMAND...    retries every $wait_for_poll s until COMMAND prints
+#   fail_showing_screen WHO WHAT   says WHO failed with WHAT, the program's output
+#                                  ($out/program.log) and where the screen and its
+#                                  windows at the failure were kept; ends the script
 #   answer_window_mode             answers the start-up question with Esc (a window)
 #                                  until the 640x480 main window shows
 
@@ -64,6 +67,19 @@ end_session_on_exit() {
   exit $status
 }
 trap end_session_on_exit EXIT
+
+fail_showing_screen() {  # fail_showing_screen WHO WHAT...
+  local who=$1
+  shift
+  echo "$who: FAILED: $*" >&2
+  [ -f "$out/program.log" ] && sed 's/^/  program: /' "$out/program.log" >&2
+  if [ -n "${DISPLAY:-}" ]; then
+    import -window root "$out/at-failure.png" 2>/dev/null || true
+    xwininfo -root -tree >"$out/at-failure-windows.txt" 2>&1 || true
+    echo "  screen and windows at the failure: $out/at-failure.png, $out/at-failure-windows.txt" >&2
+  fi
+  exit 1
+}
 
 # Xvfb picks the display number itself (-displayfd), so parallel sessions never clash.
 start_xvfb() {
