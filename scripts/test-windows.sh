@@ -28,8 +28,11 @@ echo "Wine ready after $((SECONDS - built)) s"
 
 # Each case runs in its own process, as on Linux. Excluded here: the cases that need /proc's count of the bytes read, which Wine does
 # not keep (their read bounds would check nothing).
+# Now and then Wine fails to start a test program at all (it ends within a tenth of a
+# second, printing nothing; seen once in about a thousand starts, on a loaded machine):
+# each test gets a second start, and ctest's output still shows the first failure.
 QUILLMOOR_TEST_ARTIFACTS="$build/test-artifacts" \
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" \
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)" --repeat until-pass:2 \
   -E "$(grep -v '^#' tests/windows-excluded-tests.txt | paste -sd'|')"
 tested=$SECONDS
 
