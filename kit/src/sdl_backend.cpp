@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio_device_rest.h"
 #include "audio_driver_messages.h"
 #include "backend.h"
 #include "c_handles.h"
@@ -88,13 +89,16 @@ void AudioCallback(void*, Uint8* stream, int len) {
   MixAudio(reinterpret_cast<std::int16_t*>(stream), len / 4);
 }
 
-// The open audio device, for the exit when the display is lost.
+// The open audio device, for the exit when the display is lost, and its rest while
+// nothing plays.
 SDL_AudioDeviceID gOpenAudioDevice = 0;
+AudioDeviceRest gAudioRest;
 
 // Stops the audio callback, then the kit's own sound thread, so that nothing plays or
 // reads on while the process ends.
 void StopSoundForExit() {
   SetAudioDevicePause(nullptr);
+  gAudioRest.Release();
   if (gOpenAudioDevice != 0) SDL_CloseAudioDevice(gOpenAudioDevice);
   gOpenAudioDevice = 0;
   ShutdownSoundSystem();
@@ -144,6 +148,7 @@ class SdlBackend final : public Backend {
   void Close() override {
     if (audio_ != 0) {
       SetAudioDevicePause(nullptr);
+      gAudioRest.Release();
       SDL_CloseAudioDevice(audio_);
       audio_ = 0;
       gOpenAudioDevice = 0;
@@ -505,9 +510,9 @@ class SdlBackend final : public Backend {
     }
     gOpenAudioDevice = audio_;
     SDL_PauseAudioDevice(audio_, 0);
-    // The mixer pauses it while nothing plays.
-    const SDL_AudioDeviceID device = audio_;
-    SetAudioDevicePause([device](bool pause) { SDL_PauseAudioDevice(device, pause ? 1 : 0); });
+    // The mixer rests it while nothing plays.
+    gAudioRest.Attach(audio_, !AudioDriverRecords(SDL_GetCurrentAudioDriver()));
+    SetAudioDevicePause([](bool pause) { gAudioRest.Rest(pause); });
   }
 
   static void ReportNoAudio() {
