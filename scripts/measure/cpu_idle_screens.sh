@@ -15,17 +15,20 @@
 # that size, under a window manager (openbox), and the bare window full screen as well.
 # Also printed: how long after its start the program shows its start-up question, and
 # its memory on the match screen (PSS and RSS from /proc/<pid>/smaps_rollup, and whether
-# Mesa's LLVM is mapped).
+# Mesa's LLVM is mapped); and per screen, how often each thread of the program woke
+# (voluntary context switches per second, medians over the parts).
+# AUDIO_DRIVER (default disk) names SDL's audio driver: "dummy" sleeps between buffers
+# like a sound card's driver and writes nothing, "disk" writes to /dev/null.
 # RUN-DIR is a built run folder (binary, image/, sound/, font/, Settings.dat) in a build
 # folder (the bare window links its kit/libkit.a; BUILD_DIR=... names another); the
-# program runs from a linked copy of it. Sound goes to SDL's disk driver, into
-# /dev/null.
+# program runs from a linked copy of it.
 set -euo pipefail
 
 run_dir=$(cd "${1:?usage: $0 RUN-DIR [SECONDS] [WINDOWS]}" && pwd)
 seconds=${2:-60}
 windows=${3:-6}
 screen=${SCREEN:-640x480}
+audio_driver=${AUDIO_DRIVER:-disk}
 
 here=$(cd "$(dirname "$0")" && pwd)
 build_dir=$(cd "${BUILD_DIR:-$run_dir/..}" && pwd)
@@ -54,7 +57,7 @@ if [ "$screen" != 640x480 ]; then
 fi
 
 started_ns=$(date +%s%N)
-(cd "$scratch" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+(cd "$scratch" && exec env SDL_AUDIODRIVER="$audio_driver" SDL_DISKAUDIOFILE=/dev/null \
   ./quillmoor >"$scratch/program.log" 2>&1) &
 program_pid=$!
 # The start-up question: the first window named "Quillmoor".
@@ -65,7 +68,15 @@ done
 question_ms=$((($(date +%s%N) - started_ns) / 1000000))
 
 declare -A medians
+declare -A wakes
 ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+# "name:tid count" per thread: its voluntary context switches so far.
+switches() {
+  local t
+  for t in /proc/"$1"/task/*; do
+    echo "$(cat "$t/comm" 2>/dev/null | tr ' ' _):${t##*/} $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status" 2>/dev/null)"
+  done
+}
 now_ns() { date +%s%N; }
 hz=$(getconf CLK_TCK)
 
@@ -73,11 +84,16 @@ hz=$(getconf CLK_TCK)
 # prints one line per part and the medians.
 measure() {
   local part_ms=${3:-$((seconds * 1000 / windows))} parts=${2:-$windows}
-  local i p0 x0 t0 p1 x1 t1 program_parts="" server_parts=""
+  local i p0 x0 t0 p1 x1 t1 program_parts="" server_parts="" s0 s1 wake_parts=""
   for ((i = 0; i < parts; i++)); do
+    s0=$(switches "$program_pid")
     p0=$(ticks "$program_pid") x0=$(ticks "$xvfb_pid") t0=$(now_ns)
     sleep "$(awk -v ms="$part_ms" 'BEGIN { print ms / 1000 }')"
     p1=$(ticks "$program_pid") x1=$(ticks "$xvfb_pid") t1=$(now_ns)
+    s1=$(switches "$program_pid")
+    wake_parts+=$(join <(sort <<<"$s0") <(sort <<<"$s1") |
+      awk -v ns=$((t1 - t0)) '{ printf "%s %.1f\n", $1, ($3 - $2) / (ns / 1e9) }')$'\n'
+
     program_parts+=" $(awk -v d=$((p1 - p0)) -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * d / hz / (ns / 1e9) }')"
     server_parts+=" $(awk -v d=$((x1 - x0)) -v hz="$hz" -v ns=$((t1 - t0)) 'BEGIN { printf "%.2f", 100 * d / hz / (ns / 1e9) }')"
   done
@@ -86,6 +102,11 @@ measure() {
   echo "$1 Xvfb %:$server_parts"
   medians[program_$1]=$(echo "$program_parts" | median)
   medians[server_$1]=$(echo "$server_parts" | median)
+  # Threads by name (the id dropped), median wake-ups per second over the parts.
+  wakes[$1]=$(grep . <<<"$wake_parts" | sed 's/:[0-9]* / /' | sort -k1,1 -k2,2g |
+    awk '{ v[$1] = v[$1] " " $2; n[$1]++ } END { for (t in v) { split(substr(v[t], 2), a, " ");
+      m = (n[t] % 2) ? a[(n[t] + 1) / 2] : (a[n[t] / 2] + a[n[t] / 2 + 1]) / 2;
+      printf "%s%s %.1f/s", sep, t, m; sep = ", " } }')
 }
 
 if [ "$screen" = 640x480 ]; then
@@ -125,6 +146,9 @@ if [ -n "${PERF_DATA:-}" ]; then
 fi
 measure match
 [ -z "${PERF_DATA:-}" ] || wait "$perf_pid"
+xdotool key space  # the match paused: the clock stops, and with it the music
+sleep 1
+measure paused
 memory=$(awk '/^Rss:/ { r = $2 } /^Pss:/ { p = $2 } END { printf "PSS %.1f MB, RSS %.1f MB", p / 1024, r / 1024 }' \
   "/proc/$program_pid/smaps_rollup")
 grep -q libLLVM "/proc/$program_pid/maps" && llvm="mapped" || llvm="not mapped"
@@ -137,7 +161,7 @@ bare() {
   shift
   local full=()
   [ "$screen" = 640x480 ] || full=(BARE_FULL_SCREEN=1)
-  (cd "$scratch" && exec env "$@" "${full[@]}" SDL_AUDIODRIVER=disk \
+  (cd "$scratch" && exec env "$@" "${full[@]}" SDL_AUDIODRIVER="$audio_driver" \
     SDL_DISKAUDIOFILE=/dev/null ./bare_window >"$scratch/bare.log" 2>&1) &
   program_pid=$!
   sleep 3
@@ -154,11 +178,15 @@ echo "match screen: $memory, Mesa's LLVM $llvm"
 echo "medians over $windows parts of $((seconds / windows)) s (the countdown: one part of 4 s):"
 for who in program server; do
   awk -v who="$who" -v pm="${medians[${who}_menu]}" -v pc="${medians[${who}_countdown]}" \
-    -v pt="${medians[${who}_match]}" -v pb="${medians[${who}_bare]}" \
-    -v pa="${medians[${who}_bare_at_once]}" 'BEGIN {
-      printf "  %-7s menu %.2f %%, countdown %.2f %%, match %.2f %%, bare window %.2f %% (drawing at once %.2f %%)\n",
-        (who == "program" ? "program" : "Xvfb"), pm, pc, pt, pb, pa
+    -v pt="${medians[${who}_match]}" -v pp="${medians[${who}_paused]}" \
+    -v pb="${medians[${who}_bare]}" -v pa="${medians[${who}_bare_at_once]}" 'BEGIN {
+      printf "  %-7s menu %.2f %%, countdown %.2f %%, match %.2f %%, paused match %.2f %%, bare window %.2f %% (drawing at once %.2f %%)\n",
+        (who == "program" ? "program" : "Xvfb"), pm, pc, pt, pp, pb, pa
     }'
+done
+echo "wake-ups by thread (audio driver $audio_driver):"
+for name in menu countdown match paused bare bare_at_once; do
+  echo "  $name: ${wakes[$name]}"
 done
 
 if [ -n "${PERF_DATA:-}" ]; then
