@@ -13,7 +13,7 @@
 # windows_build_deps, windows_build_mpg123_dll.
 
 # Bumped when the way the libraries are built changes, so a stale cache is not reused.
-windows_deps_recipe=1
+windows_deps_recipe=2
 windows_mpg123_dll_recipe=1
 
 windows_install_packages() {
@@ -90,14 +90,13 @@ windows_toolchain_version() {
 }
 
 windows_build_deps() {
-  local sdl freetype mpg123 googletest benchmark
+  local sdl freetype googletest benchmark
   sdl=$(windows_source_version libsdl2-dev)
   freetype=$(windows_source_version libfreetype-dev)
-  mpg123=$(windows_source_version libmpg123-dev)
   googletest=$(windows_source_version googletest)
   benchmark=$(windows_source_version libbenchmark-dev)
   local key
-  key=$( (echo "recipe $windows_deps_recipe sdl2 $sdl freetype $freetype mpg123 $mpg123" \
+  key=$( (echo "recipe $windows_deps_recipe sdl2 $sdl freetype $freetype" \
     "googletest $googletest benchmark $benchmark"; windows_toolchain_version) |
     sha256sum | cut -c1-16)
   local cache=${QUILLMOOR_WINDOWS_DEPS_CACHE:-$HOME/.cache/quillmoor/windows-deps}
@@ -108,7 +107,7 @@ windows_build_deps() {
   fi
 
   echo "Building the Windows libraries into $prefix (SDL2 $sdl, FreeType $freetype," \
-    "mpg123 $mpg123, GoogleTest $googletest, Benchmark $benchmark)" >&2
+    "GoogleTest $googletest, Benchmark $benchmark)" >&2
   rm -rf "$prefix"
   mkdir -p "$prefix"
   local work=$cache/work-$key
@@ -117,8 +116,13 @@ windows_build_deps() {
   local toolchain=$root/cmake/mingw-w64.cmake
   local jobs
   jobs=$(nproc)
+  # The static libraries end up inside the exe, and with them the file names their
+  # assertions print: mapped to the work folder's own names, so no path of this machine
+  # (the cache's) goes into the release.
+  local prefix_map="-ffile-prefix-map=$work=."
   local cmake_common=(-G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE="$toolchain"
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF
+    -DCMAKE_C_FLAGS="$prefix_map" -DCMAKE_CXX_FLAGS="$prefix_map"
     -DQUILLMOOR_WINDOWS_DEPS="$prefix")
 
   # SDL2: the static library only. The program has a plain main(), so SDL2main is not
@@ -138,15 +142,6 @@ windows_build_deps() {
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON >&2
   cmake --build "$work/freetype-build" -j"$jobs" >&2
   cmake --install "$work/freetype-build" >&2
-
-  # mpg123: the decoding library; no audio output modules. (No longer linked: the
-  # program uses the DLL of windows_build_mpg123_dll; dropped at the next recipe change.)
-  windows_fetch_source mpg123 "$mpg123" "$work/mpg123"
-  (cd "$work/mpg123" && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" \
-    CC=x86_64-w64-mingw32-gcc-posix --enable-static --disable-shared --disable-modules \
-    --with-audio=dummy --with-default-audio=dummy --enable-network=no \
-    --with-cpu=x86-64 >&2 && make -j"$jobs" >&2 && make install >&2) ||
-    { echo "mpg123 did not build" >&2; return 1; }
 
   # GoogleTest from Debian's own source tree, as on Linux.
   cmake -S /usr/src/googletest -B "$work/googletest-build" "${cmake_common[@]}" \

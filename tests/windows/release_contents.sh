@@ -42,14 +42,14 @@ done
 [ -f "$dir/libmpg123-0.dll" ] || fail "no libmpg123-0.dll beside the exe"
 imports=$(x86_64-w64-mingw32-objdump -p "$dir/quillmoor.exe" | sed -n 's/^\s*DLL Name: //p')
 grep -qx "libmpg123-0.dll" <<<"$imports" || fail "quillmoor.exe does not import libmpg123-0.dll"
-# No path of this machine in the binaries: not the source folder, and in the DLL not the
-# libraries' cache either. (The static SDL2 in the exe still names its own sources in the
-# cache, in two assertion texts: its recipe does not map that folder away yet.)
+# No path of this machine in the binaries: neither the source folder nor the libraries'
+# cache (the static SDL2 and FreeType in the exe, the DLL).
 cache=${QUILLMOOR_WINDOWS_DEPS_CACHE:-$HOME/.cache/quillmoor/windows-deps}
 for binary in quillmoor.exe libmpg123-0.dll; do
-  ! grep -qaF "$PWD/" "$dir/$binary" || fail "$binary holds the path $PWD"
+  for path in "$PWD/" "$cache"; do
+    ! grep -qaF "$path" "$dir/$binary" || fail "$binary holds the path $path"
+  done
 done
-! grep -qaF "$cache" "$dir/libmpg123-0.dll" || fail "libmpg123-0.dll holds the path $cache"
 /usr/bin/python3 tests/windows/version_info.py --header-only "$dir/libmpg123-0.dll" . ||
   fail "the header of libmpg123-0.dll"
 
