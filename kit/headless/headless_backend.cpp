@@ -3,13 +3,13 @@
 // SDL through the kit's one backend hook (detail::UseBackend).
 #include <stdexcept>
 
-#include "backend.h"
-#include "input_state.h"
+#include "core/backend.h"
+#include "input/input_state.h"
+#include "input/text_composition.h"
 #include "kit/headless.h"
 #include "kit/window.h"
-#include "kit_state.h"
-#include "sound_system.h"
-#include "text_composition.h"
+#include "sound/sound_system.h"
+#include "window/kit_state.h"
 
 namespace kit::headless {
 namespace {

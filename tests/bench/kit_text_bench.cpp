@@ -2,8 +2,8 @@
 // the widths the layout code measures.
 #include <benchmark/benchmark.h>
 
-#include "canvas.h"
-#include "input_state.h"
+#include "draw/canvas.h"
+#include "input/input_state.h"
 #include "kit/text.h"
 
 namespace {

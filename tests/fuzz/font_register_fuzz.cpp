@@ -11,12 +11,12 @@
 #include <cstdint>
 #include <string>
 
-#include "font_faces.h"
 #include "fuzz_support.h"
-#include "input_state.h"
+#include "input/input_state.h"
 #include "kit/draw.h"
 #include "kit/image.h"
 #include "kit/text.h"
+#include "text/font_faces.h"
 
 namespace {
 

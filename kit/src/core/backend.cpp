@@ -1,5 +1,5 @@
 // Which backend the kit talks to.
-#include "backend.h"
+#include "core/backend.h"
 
 namespace kit::detail {
 namespace {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "kit/window.h"
 
 namespace kit::detail {
@@ -61,7 +61,7 @@ Backend& ActiveBackend();
 void UseBackend(Backend* backend);
 std::unique_ptr<Backend> MakeSdlBackend();
 
-// The window icon compiled into the binary (kit/src/window_icon_data.cpp, made by
+// The window icon compiled into the binary (kit/src/sdl/window_icon_data.cpp, made by
 // assets/icon/): square ARGB images.
 struct IconImage {
   int size;

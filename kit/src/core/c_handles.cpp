@@ -1,5 +1,5 @@
 // The C libraries' release calls behind the owners of c_handles.h.
-#include "c_handles.h"
+#include "core/c_handles.h"
 
 #include <SDL.h>
 #include <ft2build.h>

@@ -2,9 +2,9 @@
 // clock; the 31-bit one is the 32-bit count with its top bit cleared.
 #include "kit/clock.h"
 
-#include "backend.h"
+#include "core/backend.h"
 #include "kit/window.h"
-#include "sound_system.h"
+#include "sound/sound_system.h"
 
 namespace kit {
 

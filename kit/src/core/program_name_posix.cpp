@@ -1,7 +1,7 @@
 // glibc keeps the name the program was started by.
 #include <errno.h>
 
-#include "program_name.h"
+#include "core/program_name.h"
 
 namespace kit::detail {
 

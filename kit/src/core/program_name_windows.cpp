@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "program_name.h"
-#include "wide_text_windows.h"
+#include "core/program_name.h"
+#include "core/wide_text_windows.h"
 
 namespace kit::detail {
 

@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "canvas.h"
-#include "draw_record.h"
+#include "draw/canvas.h"
+#include "draw/draw_record.h"
 #include "kit/image.h"
-#include "kit_state.h"
+#include "window/kit_state.h"
 
 namespace kit {
 namespace {

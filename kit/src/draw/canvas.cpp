@@ -1,13 +1,13 @@
 // The back buffer, the draw target, blended pixel writes, boxes and the draw state.
-#include "canvas.h"
+#include "draw/canvas.h"
 
 #include <algorithm>
 
-#include "draw_record.h"
-#include "handle_table.h"
+#include "core/handle_table.h"
+#include "core/live_handles.h"
+#include "draw/draw_record.h"
 #include "kit/draw.h"
 #include "kit/window.h"
-#include "live_handles.h"
 
 namespace kit::detail {
 namespace {

@@ -1,5 +1,5 @@
 // The queue of recorded drawing calls, and the one decision: do them, or drop them.
-#include "draw_record.h"
+#include "draw/draw_record.h"
 
 #include <cstdlib>
 #include <cstring>

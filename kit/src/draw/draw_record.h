@@ -25,7 +25,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 
 namespace kit::detail {
 

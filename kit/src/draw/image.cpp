@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "c_handles.h"
-#include "canvas.h"
-#include "draw_record.h"
-#include "file_report.h"
+#include "core/c_handles.h"
+#include "draw/canvas.h"
+#include "draw/draw_record.h"
+#include "draw/picture_file.h"
+#include "files/file_report.h"
+#include "files/path_lookup.h"
 #include "kit/draw.h"
-#include "kit_state.h"
-#include "path_lookup.h"
-#include "picture_file.h"
+#include "window/kit_state.h"
 
 namespace kit {
 namespace {

@@ -4,7 +4,7 @@
 // that lies about its size, or inflates to far more than its picture, is refused
 // cheaply. PNG, JPEG and uncompressed BMP go through stb_image; run-length BMP (which
 // stb_image lacks) through SDL's BMP reader.
-#include "picture_file.h"
+#include "draw/picture_file.h"
 
 #include <SDL.h>
 #include <stb/stb_image.h>
@@ -17,8 +17,8 @@
 #include <cstring>
 #include <vector>
 
-#include "c_handles.h"
-#include "regular_file.h"
+#include "core/c_handles.h"
+#include "files/regular_file.h"
 
 namespace kit::detail {
 namespace {

@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "canvas.h"
-#include "file_report.h"
+#include "draw/canvas.h"
+#include "files/file_report.h"
 
 namespace kit::detail {
 

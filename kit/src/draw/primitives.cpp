@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "canvas.h"
-#include "draw_record.h"
+#include "draw/canvas.h"
+#include "draw/draw_record.h"
 #include "kit/draw.h"
 
 namespace kit {

@@ -1,5 +1,5 @@
 // CP932 facts both platforms share; the conversions are in encoding_<platform>.cpp.
-#include "encoding.h"
+#include "files/encoding.h"
 
 namespace kit::detail {
 

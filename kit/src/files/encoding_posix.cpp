@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "encoding.h"
+#include "files/encoding.h"
 
 namespace kit::detail {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "encoding.h"
-#include "wide_text_windows.h"
+#include "core/wide_text_windows.h"
+#include "files/encoding.h"
 
 namespace kit::detail {
 namespace {

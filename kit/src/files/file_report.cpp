@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "encoding.h"
-#include "file_report.h"
+#include "files/encoding.h"
+#include "files/file_report.h"
 
 namespace kit::detail {
 namespace {

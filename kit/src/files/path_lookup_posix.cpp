@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "encoding.h"
-#include "path_lookup.h"
+#include "files/encoding.h"
+#include "files/path_lookup.h"
 
 namespace kit::detail {
 namespace {

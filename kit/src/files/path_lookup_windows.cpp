@@ -1,6 +1,6 @@
 // Windows reads '\' as a separator and ignores letter case itself.
-#include "encoding.h"
-#include "path_lookup.h"
+#include "files/encoding.h"
+#include "files/path_lookup.h"
 
 namespace kit::detail {
 

@@ -1,6 +1,6 @@
 // The mapping owner both platforms share; opening and mapping are in
 // regular_file_<platform>.cpp.
-#include "regular_file.h"
+#include "files/regular_file.h"
 
 #include <utility>
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <string>
 
-#include "c_handles.h"
+#include "core/c_handles.h"
 
 namespace kit::detail {
 

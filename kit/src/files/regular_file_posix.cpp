@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "regular_file.h"
+#include "files/regular_file.h"
 
 namespace kit::detail {
 namespace {

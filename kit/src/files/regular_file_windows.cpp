@@ -4,8 +4,8 @@
 #include <io.h>
 #include <windows.h>
 
-#include "regular_file.h"
-#include "wide_text_windows.h"
+#include "core/wide_text_windows.h"
+#include "files/regular_file.h"
 
 namespace kit::detail {
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "backend.h"
-#include "encoding.h"
-#include "input_state.h"
-#include "text_composition.h"
+#include "core/backend.h"
+#include "files/encoding.h"
+#include "input/input_state.h"
+#include "input/text_composition.h"
 
 namespace kit::detail {
 

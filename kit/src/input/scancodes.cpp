@@ -1,4 +1,4 @@
-#include "scancodes.h"
+#include "input/scancodes.h"
 
 namespace kit::detail {
 

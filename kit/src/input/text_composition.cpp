@@ -1,10 +1,10 @@
 // The input method's session with the field being edited (text_composition.h).
-#include "text_composition.h"
+#include "input/text_composition.h"
 
 #include <algorithm>
 #include <climits>
 
-#include "encoding.h"
+#include "files/encoding.h"
 #include "kit/input.h"
 #include "kit/text_field.h"
 

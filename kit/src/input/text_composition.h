@@ -20,7 +20,7 @@
 #include <cstddef>
 #include <string>
 
-#include "backend.h"
+#include "core/backend.h"
 
 namespace kit::detail {
 

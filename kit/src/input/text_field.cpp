@@ -11,15 +11,15 @@
 #include <cstring>
 #include <string>
 
-#include "canvas.h"
-#include "draw_record.h"
-#include "encoding.h"
-#include "handle_table.h"
-#include "input_state.h"
+#include "core/handle_table.h"
+#include "core/live_handles.h"
+#include "draw/canvas.h"
+#include "draw/draw_record.h"
+#include "files/encoding.h"
+#include "input/input_state.h"
+#include "input/text_composition.h"
 #include "kit/input.h"
 #include "kit/text.h"
-#include "live_handles.h"
-#include "text_composition.h"
 
 namespace kit {
 namespace {

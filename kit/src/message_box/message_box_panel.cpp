@@ -1,9 +1,9 @@
 // The message box's layout, picture and answers (see message_box_panel.h).
-#include "message_box_panel.h"
+#include "message_box/message_box_panel.h"
 
 #include <algorithm>
 
-#include "font_glyphs.h"
+#include "text/font_glyphs.h"
 
 namespace kit::detail {
 namespace {

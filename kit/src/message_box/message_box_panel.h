@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "kit/window.h"
 
 namespace kit::detail {

@@ -1,8 +1,8 @@
 // The message box's own window: painting the panel and feeding it the window's events.
-#include "message_box_window.h"
+#include "message_box/message_box_window.h"
 
-#include "c_handles.h"
-#include "scancodes.h"
+#include "core/c_handles.h"
+#include "input/scancodes.h"
 
 namespace kit::detail {
 namespace {

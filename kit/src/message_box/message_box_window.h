@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "message_box_panel.h"
+#include "message_box/message_box_panel.h"
 
 namespace kit::detail {
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "display_loss.h"
-#include "program_name.h"
+#include "core/program_name.h"
+#include "sdl/display_loss.h"
 
 namespace kit::detail {
 namespace {

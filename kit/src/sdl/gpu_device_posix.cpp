@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "gpu_device.h"
+#include "sdl/gpu_device.h"
 
 namespace kit::detail {
 namespace {

@@ -12,22 +12,22 @@
 #include <thread>
 #include <vector>
 
-#include "audio_driver_messages.h"
-#include "backend.h"
-#include "c_handles.h"
-#include "display_loss.h"
-#include "draw_record.h"
-#include "font_faces.h"
-#include "input_state.h"
+#include "core/backend.h"
+#include "core/c_handles.h"
+#include "core/program_name.h"
+#include "draw/draw_record.h"
+#include "input/input_state.h"
+#include "input/scancodes.h"
+#include "input/text_composition.h"
 #include "kit/text.h"
-#include "message_box_panel.h"
-#include "message_box_window.h"
-#include "program_name.h"
-#include "scancodes.h"
-#include "sound_system.h"
-#include "text_composition.h"
-#include "window_picture.h"
-#include "window_renderer.h"
+#include "message_box/message_box_panel.h"
+#include "message_box/message_box_window.h"
+#include "sdl/display_loss.h"
+#include "sdl/window_picture.h"
+#include "sdl/window_renderer.h"
+#include "sound/audio_driver_messages.h"
+#include "sound/sound_system.h"
+#include "text/font_faces.h"
 
 namespace kit::detail {
 namespace {

@@ -3,7 +3,7 @@
 // Edit the drawing there and run the tool again rather than editing this file.
 #include <cstdint>
 
-#include "backend.h"
+#include "core/backend.h"
 
 namespace kit::detail {
 namespace {

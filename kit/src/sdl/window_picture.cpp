@@ -1,4 +1,4 @@
-#include "window_picture.h"
+#include "sdl/window_picture.h"
 
 #include <SDL.h>
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "c_handles.h"
-#include "window_scaling.h"
+#include "core/c_handles.h"
+#include "sdl/window_scaling.h"
 
 namespace kit::detail {
 

@@ -1,10 +1,10 @@
-#include "window_renderer.h"
+#include "sdl/window_renderer.h"
 
 #include <SDL.h>
 
 #include <cstring>
 
-#include "gpu_device.h"
+#include "sdl/gpu_device.h"
 
 namespace kit::detail {
 namespace {

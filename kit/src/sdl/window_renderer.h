@@ -1,7 +1,7 @@
 // Inside the kit: the renderer the program's window is drawn with.
 #pragma once
 
-#include "c_handles.h"
+#include "core/c_handles.h"
 
 namespace kit::detail {
 

@@ -1,4 +1,4 @@
-#include "window_scaling.h"
+#include "sdl/window_scaling.h"
 
 #include <algorithm>
 #include <cstdint>

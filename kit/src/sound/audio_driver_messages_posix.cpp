@@ -4,7 +4,7 @@
 // with a silent handler, it is that same library SDL then gets.
 #include <dlfcn.h>
 
-#include "audio_driver_messages.h"
+#include "sound/audio_driver_messages.h"
 
 namespace kit::detail {
 namespace {

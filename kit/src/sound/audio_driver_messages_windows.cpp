@@ -1,5 +1,5 @@
 // Windows' sound drivers under SDL print nothing of their own: nothing to quieten.
-#include "audio_driver_messages.h"
+#include "sound/audio_driver_messages.h"
 
 namespace kit::detail {
 

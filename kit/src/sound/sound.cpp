@@ -13,15 +13,15 @@
 #include <mutex>
 #include <thread>
 
-#include "encoding.h"
-#include "file_report.h"
-#include "handle_table.h"
+#include "core/handle_table.h"
+#include "files/encoding.h"
+#include "files/file_report.h"
+#include "files/path_lookup.h"
 #include "kit/clock.h"
 #include "kit/sound_log.h"
 #include "kit/window.h"
-#include "path_lookup.h"
-#include "sound_stream.h"
-#include "sound_system.h"
+#include "sound/sound_stream.h"
+#include "sound/sound_system.h"
 
 namespace kit::detail {
 namespace {

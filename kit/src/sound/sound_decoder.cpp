@@ -1,7 +1,7 @@
 // Reading sound files as the mixer's frames (16-bit stereo at kMixRate): MP3 through
 // libmpg123, Ogg Vorbis through stb_vorbis, RIFF WAV (8/16-bit PCM, mono or stereo) by
 // hand, other rates resampled linearly as the frames are read.
-#include "sound_decoder.h"
+#include "sound/sound_decoder.h"
 
 #include <mpg123.h>
 #define STB_VORBIS_HEADER_ONLY
@@ -16,9 +16,9 @@
 #include <limits>
 #include <mutex>
 
-#include "c_handles.h"
-#include "regular_file.h"
-#include "sound_system.h"
+#include "core/c_handles.h"
+#include "files/regular_file.h"
+#include "sound/sound_system.h"
 
 namespace kit::detail {
 namespace {

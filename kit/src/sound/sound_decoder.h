@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "file_report.h"
+#include "files/file_report.h"
 
 namespace kit::detail {
 

@@ -1,6 +1,6 @@
 // Loaded sounds and the read-ahead of long ones. The design is described in
 // sound_stream.h.
-#include "sound_stream.h"
+#include "sound/sound_stream.h"
 
 #include <algorithm>
 #include <atomic>

@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "sound_decoder.h"
-#include "sound_system.h"
+#include "sound/sound_decoder.h"
+#include "sound/sound_system.h"
 
 namespace kit::detail {
 

@@ -1,12 +1,12 @@
 // The default face: the system's Japanese gothic, else the data pack's font, else the
 // best installed face by a rule that ignores the order of the system's font list.
-#include "default_face.h"
+#include "text/default_face.h"
 
 #include <filesystem>
 #include <system_error>
 #include <tuple>
 
-#include "regular_file.h"
+#include "files/regular_file.h"
 
 namespace kit::detail {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "system_fonts.h"
+#include "text/system_fonts.h"
 
 namespace kit::detail {
 

@@ -1,5 +1,5 @@
 // Font files and faces: private registrations, system look-ups, the default face.
-#include "font_faces.h"
+#include "text/font_faces.h"
 
 #include <ft2build.h>
 
@@ -14,12 +14,12 @@
 #include <utility>
 #include <vector>
 
-#include "c_handles.h"
-#include "default_face.h"
-#include "encoding.h"
-#include "kit_state.h"
-#include "regular_file.h"
-#include "system_fonts.h"
+#include "core/c_handles.h"
+#include "files/encoding.h"
+#include "files/regular_file.h"
+#include "text/default_face.h"
+#include "text/system_fonts.h"
+#include "window/kit_state.h"
 
 namespace kit::detail {
 namespace {

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "regular_file.h"
+#include "files/regular_file.h"
 
 struct FT_FaceRec_;  // FreeType's face; only kit sources include FreeType itself
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <unordered_map>
 
-#include "canvas.h"
-#include "encoding.h"
-#include "font_faces.h"
-#include "font_glyphs.h"
+#include "draw/canvas.h"
+#include "files/encoding.h"
+#include "text/font_faces.h"
+#include "text/font_glyphs.h"
 
 namespace kit::detail {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "font_faces.h"
+#include "text/font_faces.h"
 
 namespace kit::detail {
 

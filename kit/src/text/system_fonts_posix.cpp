@@ -1,8 +1,8 @@
 // The fonts the system has installed, as fontconfig finds them.
 #include <fontconfig/fontconfig.h>
 
-#include "font_faces.h"
-#include "system_fonts.h"
+#include "text/font_faces.h"
+#include "text/system_fonts.h"
 
 namespace kit::detail {
 namespace {

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "default_face.h"
-#include "font_faces.h"
-#include "system_fonts.h"
-#include "wide_text_windows.h"
+#include "core/wide_text_windows.h"
+#include "text/default_face.h"
+#include "text/font_faces.h"
+#include "text/system_fonts.h"
 
 namespace kit::detail {
 namespace {

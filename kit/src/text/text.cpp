@@ -7,15 +7,15 @@
 #include <cstring>
 #include <string>
 
-#include "draw_record.h"
-#include "encoding.h"
-#include "file_report.h"
-#include "font_faces.h"
-#include "font_glyphs.h"
-#include "handle_table.h"
-#include "input_state.h"
-#include "live_handles.h"
-#include "path_lookup.h"
+#include "core/handle_table.h"
+#include "core/live_handles.h"
+#include "draw/draw_record.h"
+#include "files/encoding.h"
+#include "files/file_report.h"
+#include "files/path_lookup.h"
+#include "input/input_state.h"
+#include "text/font_faces.h"
+#include "text/font_glyphs.h"
 
 namespace kit {
 namespace {

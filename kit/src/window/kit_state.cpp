@@ -1,15 +1,15 @@
 // The one reset of the kit's program-wide state (kit_state.h).
-#include "kit_state.h"
+#include "window/kit_state.h"
 
 #include <algorithm>
 
-#include "canvas.h"
-#include "draw_record.h"
-#include "input_state.h"
+#include "draw/canvas.h"
+#include "draw/draw_record.h"
+#include "input/input_state.h"
+#include "input/text_composition.h"
 #include "kit/file_report.h"
 #include "kit/text.h"
-#include "sound_system.h"
-#include "text_composition.h"
+#include "sound/sound_system.h"
 
 namespace kit::detail {
 

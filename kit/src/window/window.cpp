@@ -3,18 +3,18 @@
 
 #include <algorithm>
 
-#include "backend.h"
-#include "canvas.h"
-#include "draw_record.h"
-#include "encoding.h"
-#include "input_state.h"
+#include "core/backend.h"
+#include "draw/canvas.h"
+#include "draw/draw_record.h"
+#include "files/encoding.h"
+#include "input/input_state.h"
+#include "input/text_composition.h"
 #include "kit/clock.h"
 #include "kit/draw.h"
 #include "kit/text.h"
 #include "kit/text_field.h"
-#include "kit_state.h"
-#include "sound_system.h"
-#include "text_composition.h"
+#include "sound/sound_system.h"
+#include "window/kit_state.h"
 
 namespace kit {
 namespace {

@@ -1,5 +1,5 @@
 // Pixel-exact checks of the kit's shapes, blend modes, brightness, clip and draw targets.
-#include "canvas.h"
+#include "draw/canvas.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Recorded drawing: a frame that shows what the one before showed is not drawn again,
 // and a frame that differs from the one before in any one thing its picture depends on
 // is drawn anew, exactly as drawing every call at once draws it.
-#include "draw_record.h"
+#include "draw/draw_record.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "support/temp_folder.h"

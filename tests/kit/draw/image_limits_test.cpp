@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "hostile_images.h"
+#include "draw/canvas.h"
+#include "kit/hostile_images.h"
 #include "kit/image.h"
 
 namespace {

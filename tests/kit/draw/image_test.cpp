@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
-#include "hostile_images.h"
+#include "draw/canvas.h"
 #include "kit/draw.h"
-#include "kit_state.h"
+#include "kit/hostile_images.h"
+#include "window/kit_state.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <climits>
 #include <string>
 
-#include "canvas.h"
-#include "input_state.h"
+#include "draw/canvas.h"
+#include "input/input_state.h"
 #include "kit/draw.h"
 #include "kit/input.h"
 #include "kit/text.h"

@@ -1,14 +1,14 @@
 // The message box the kit draws itself: its text is drawn with real Japanese glyphs
 // whatever the locale, its layout holds any text, and keys and clicks answer as a
 // message box does.
-#include "message_box_panel.h"
+#include "message_box/message_box_panel.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "font_faces.h"
+#include "text/font_faces.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <vector>
 
-#include "backend.h"
+#include "core/backend.h"
 
 namespace {
 

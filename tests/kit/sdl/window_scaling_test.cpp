@@ -1,6 +1,6 @@
 // Where the 640x480 picture lands on screens of every common size, and how the mouse maps
 // back to picture pixels.
-#include "window_scaling.h"
+#include "sdl/window_scaling.h"
 
 #include <gtest/gtest.h>
 

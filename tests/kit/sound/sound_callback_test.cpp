@@ -14,8 +14,8 @@
 
 #include "kit/headless.h"
 #include "kit/sound.h"
-#include "sound_stream.h"
-#include "sound_system.h"
+#include "sound/sound_stream.h"
+#include "sound/sound_system.h"
 #include "support/mixer_fixture.h"
 #include "support/wav_bytes.h"
 

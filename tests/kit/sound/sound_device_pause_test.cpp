@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "kit/sound.h"
-#include "sound_system.h"
+#include "sound/sound_system.h"
 #include "support/mixer_fixture.h"
 #include "support/wav_bytes.h"
 

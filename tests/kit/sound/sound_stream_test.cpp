@@ -2,7 +2,7 @@
 // sound past its head while it plays (continuing, looping, several voices, the end of
 // a cut file). The mixer is driven as the audio device would drive it, after waiting
 // for the read-ahead, so the samples are compared with the file's own frames.
-#include "sound_stream.h"
+#include "sound/sound_stream.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 
 #include "kit/headless.h"
 #include "kit/sound.h"
-#include "sound_system.h"
+#include "sound/sound_system.h"
 #include "support/wav_bytes.h"
 
 namespace {

@@ -16,7 +16,7 @@
 
 #include "kit/headless.h"
 #include "kit/window.h"
-#include "sound_system.h"
+#include "sound/sound_system.h"
 #include "support/wav_bytes.h"
 
 namespace {

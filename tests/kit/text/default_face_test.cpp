@@ -1,6 +1,6 @@
 // The default face: which face the kit draws with when a text names none it can find.
 // The rule must give the same face whatever order the system lists its fonts in.
-#include "default_face.h"
+#include "text/default_face.h"
 
 #include <gtest/gtest.h>
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "font_faces.h"
-#include "input_state.h"
+#include "draw/canvas.h"
+#include "input/input_state.h"
 #include "kit/draw.h"
+#include "text/font_faces.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The kit's state as a whole: handle numbering of every kind, the one reset, and the one
 // way every loader opens the file it is given.
-#include "kit_state.h"
+#include "window/kit_state.h"
 
 #include <gtest/gtest.h>
 
@@ -15,15 +15,15 @@
 #include <ostream>
 #include <string>
 
-#include "canvas.h"
-#include "font_faces.h"
-#include "input_state.h"
+#include "core/live_handles.h"
+#include "draw/canvas.h"
+#include "input/input_state.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "live_handles.h"
-#include "loader_cases.h"
-#include "sound_system.h"
+#include "kit/loader_cases.h"
+#include "sound/sound_system.h"
 #include "support/temp_folder.h"
+#include "text/font_faces.h"
 
 namespace {
 
