@@ -3,9 +3,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
-#include "draw/canvas.h"
 #include "kit/window.h"
 
 namespace kit::detail {
@@ -29,10 +29,11 @@ class Backend {
   // Opens window, input and (if there is one) the audio device. 0 or -1.
   virtual int Open(const WindowConfig& config) = 0;
   virtual void Close() = 0;
-  // Shows the back buffer. 0, nonzero on error. `unchanged`: the kit knows it shows
-  // what it showed at the last present, so it need not be shown again (the pacing
-  // stays the same).
-  virtual int Present(const Surface& backBuffer, bool unchanged) = 0;
+  // Shows the back buffer's pixels (640x480, 0xAARRGGBB, row-major; plain pixels, so
+  // that backends need nothing of the drawing code). 0, nonzero on error. `unchanged`:
+  // the kit knows it shows what it showed at the last present, so it need not be shown
+  // again (the pacing stays the same).
+  virtual int Present(std::span<const std::uint32_t> backBuffer, bool unchanged) = 0;
   // Takes pending window events into the input state (detail::InputState). Returns
   // false once the window was closed.
   virtual bool PumpEvents() = 0;

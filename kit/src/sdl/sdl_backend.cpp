@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,7 +158,7 @@ class SdlBackend final : public Backend {
     videoUp_ = false;
   }
 
-  int Present(const Surface& backBuffer, bool knownUnchanged) override {
+  int Present(std::span<const std::uint32_t> backBuffer, bool knownUnchanged) override {
     if (renderer_ == nullptr) return -1;
     // A screen at rest (the menu, a paused clock) is the same picture frame after frame:
     // uploading and scaling it again would cost most of the program's time for nothing.
@@ -166,16 +167,16 @@ class SdlBackend final : public Backend {
     const bool kitKnows = DrawRecordingOn();
     const bool unchanged = !mustRepaint_ && hasPicture_ &&
                            (kitKnows ? knownUnchanged
-                                     : shown_.size() == backBuffer.pixels.size() &&
-                                           std::memcmp(shown_.data(), backBuffer.pixels.data(),
+                                     : shown_.size() == backBuffer.size() &&
+                                           std::memcmp(shown_.data(), backBuffer.data(),
                                                        shown_.size() * sizeof(std::uint32_t)) == 0);
     if (!unchanged) {
-      if (!picture_.Upload(backBuffer.pixels.data())) return -1;
+      if (!picture_.Upload(backBuffer.data())) return -1;
       picture_.Show();
       if (kitKnows) {
         shown_.clear();
       } else {
-        shown_ = backBuffer.pixels;
+        shown_.assign(backBuffer.begin(), backBuffer.end());
       }
       hasPicture_ = true;
       mustRepaint_ = false;

@@ -130,7 +130,7 @@ int Present() {
   detail::FlushDrawing();
   const bool unchanged = detail::BackBufferUnchangedSincePresent();
   detail::NoteBackBufferPresented();
-  int rc = detail::ActiveBackend().Present(detail::PeekBackBuffer(), unchanged);
+  int rc = detail::ActiveBackend().Present(detail::PeekBackBuffer().pixels, unchanged);
   // The frame just shown tells whether a field is being edited, and where.
   detail::UpdateTextInput();
   KeepMixerInStep();
