@@ -2,11 +2,17 @@
 // clock; the 31-bit one is the 32-bit count with its top bit cleared.
 #include "kit/clock.h"
 
+#include <atomic>
+
+#include "core/after_sleep.h"
 #include "core/backend.h"
-#include "kit/window.h"
-#include "sound/sound_system.h"
 
 namespace kit {
+namespace {
+std::atomic<void (*)()> g_afterSleep{nullptr};
+}
+
+void detail::SetAfterSleep(void (*afterSleep)()) { g_afterSleep.store(afterSleep); }
 
 std::uint32_t TimerMs() { return detail::ActiveBackend().Ticks(); }
 
@@ -21,9 +27,7 @@ int DiffMs(int later, int earlier) {
 
 void SleepMs(int ms) {
   if (ms > 0) detail::ActiveBackend().Sleep(ms);
-  if (IsStarted() && !detail::ActiveBackend().HasAudioDevice()) {
-    detail::AdvanceSilentMixer(TimerMs());
-  }
+  if (auto* afterSleep = g_afterSleep.load()) afterSleep();
 }
 
 }  // namespace kit

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/after_sleep.h"
 #include "core/backend.h"
 #include "draw/canvas.h"
 #include "draw/draw_record.h"
@@ -43,6 +44,13 @@ void KeepMixerInStep() {
   }
 }
 
+// Sleeping moves the clock too: without a sound card the voices move on with it.
+void AdvanceSilentMixerAfterSleep() {
+  if (Kit().started && !detail::ActiveBackend().HasAudioDevice()) {
+    detail::AdvanceSilentMixer(TimerMs());
+  }
+}
+
 }  // namespace
 
 void SetWindowIconResource(int resourceId) { Kit().config.hasIcon = resourceId == 103; }
@@ -73,6 +81,8 @@ int Start() {
   if (backend.Open(k.config) != 0) return -1;
   k.started = true;
   k.quit = false;
+  // Stays in place after Shutdown: it does nothing while the kit is not started.
+  detail::SetAfterSleep(AdvanceSilentMixerAfterSleep);
   k.cursorVisible = k.config.windowed;
   backend.SetCursorVisible(k.cursorVisible);
   detail::StartSoundSystem(backend.HasAudioDevice(), TimerMs());
