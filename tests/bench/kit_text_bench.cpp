@@ -3,8 +3,8 @@
 #include <benchmark/benchmark.h>
 
 #include "draw/canvas.h"
-#include "input/input_state.h"
 #include "kit/text.h"
+#include "text/font_faces.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "input/input_state.h"
 #include "kit/draw.h"
 #include "kit/image.h"
 #include "kit/text.h"

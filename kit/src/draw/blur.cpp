@@ -9,7 +9,6 @@
 #include "draw/canvas.h"
 #include "draw/draw_record.h"
 #include "kit/image.h"
-#include "window/kit_state.h"
 
 namespace kit {
 namespace {

@@ -219,6 +219,10 @@ void SetNextImageHandleForTest(int handle);
 // Removes an image; the back buffer becomes the target if it was the target.
 bool EraseImage(int handle);
 void ReleaseAllImages();
+// The pixel buffers kept for reuse (image.cpp).
+void ReleaseImageBuffers();
+// The blur's kernel, recent results and scratch rows (blur.cpp).
+void ResetBlurCaches();
 
 // Called when the display is re-created or the kit starts: draw state to defaults.
 void ResetDrawState();

@@ -20,7 +20,6 @@
 #include "files/file_report.h"
 #include "files/path_lookup.h"
 #include "kit/draw.h"
-#include "window/kit_state.h"
 
 namespace kit {
 namespace {

@@ -38,7 +38,4 @@ void TextFieldKey(int scanCode);
 void TextFieldTyped(const std::string& cp932);
 void ReleaseAllTextFields();
 
-// Text hooks (text.cpp).
-void ReleaseAllFonts();
-
 }  // namespace kit::detail

@@ -19,7 +19,6 @@
 #include "files/regular_file.h"
 #include "text/default_face.h"
 #include "text/system_fonts.h"
-#include "window/kit_state.h"
 
 namespace kit::detail {
 namespace {

@@ -54,5 +54,11 @@ unsigned FaceGeneration();
 
 // Closes every opened FreeType face and forgets cached look-ups. Registrations stay.
 void CloseAllFaces();
+// Forgets the faces registered at run time (private font files).
+void ForgetPrivateFonts();
+
+// Every font handle, cached glyph and opened face goes, and the default font state is
+// reset; private registrations stay (text.cpp).
+void ReleaseAllFonts();
 
 }  // namespace kit::detail

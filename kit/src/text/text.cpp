@@ -13,7 +13,6 @@
 #include "files/encoding.h"
 #include "files/file_report.h"
 #include "files/path_lookup.h"
-#include "input/input_state.h"
 #include "text/font_faces.h"
 #include "text/font_glyphs.h"
 

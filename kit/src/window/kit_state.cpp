@@ -10,6 +10,7 @@
 #include "kit/file_report.h"
 #include "kit/text.h"
 #include "sound/sound_system.h"
+#include "text/font_faces.h"
 
 namespace kit::detail {
 

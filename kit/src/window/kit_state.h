@@ -30,9 +30,4 @@ namespace kit::detail {
 // callback may still run: the sound system stops its voices under its lock first.
 void ResetKitState();
 
-// The parts, each in the file that owns that state; ResetKitState calls them all.
-void ReleaseImageBuffers();  // image.cpp: pixel buffers kept for reuse
-void ResetBlurCaches();      // blur.cpp: kernel, recent results, scratch rows
-void ForgetPrivateFonts();   // font_faces.cpp: faces registered at run time
-
 }  // namespace kit::detail

@@ -17,7 +17,6 @@
 #include "draw/canvas.h"
 #include "kit/draw.h"
 #include "kit/hostile_images.h"
-#include "window/kit_state.h"
 
 namespace {
 

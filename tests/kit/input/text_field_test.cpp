@@ -13,6 +13,7 @@
 #include "kit/draw.h"
 #include "kit/input.h"
 #include "kit/text.h"
+#include "text/font_faces.h"
 
 namespace {
 

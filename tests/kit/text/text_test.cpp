@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "draw/canvas.h"
-#include "input/input_state.h"
 #include "kit/draw.h"
 #include "text/font_faces.h"
 
