@@ -1,5 +1,5 @@
 // Inside the kit, Windows only: UTF-8 to and from the UTF-16 of the wide-character API
-// (file names, registry values). Defined in encoding_windows.cpp.
+// (file names, registry values).
 #pragma once
 
 #include <string>
