@@ -1,4 +1,4 @@
-# quillmoor.ico: the icon the kit gives the window at run time (kit/src/window_icon_data.cpp)
+# quillmoor.ico: the icon the kit gives the window at run time (kit/src/sdl/window_icon_data.cpp)
 # as a Windows icon file, 16x16, 32x32 and 48x48. On Windows it goes into quillmoor.exe
 # as icon resource 103, which Explorer and the task bar show; on every platform a test
 # checks it against the kit's icon.
@@ -6,9 +6,9 @@ set(QUILLMOOR_ICON_FILE ${CMAKE_BINARY_DIR}/quillmoor.ico)
 add_custom_command(
   OUTPUT ${QUILLMOOR_ICON_FILE}
   COMMAND ${QUILLMOOR_DATA_PYTHON} ${CMAKE_SOURCE_DIR}/assets/icon/make_ico.py
-          ${CMAKE_SOURCE_DIR}/kit/src/window_icon_data.cpp ${QUILLMOOR_ICON_FILE}
+          ${CMAKE_SOURCE_DIR}/kit/src/sdl/window_icon_data.cpp ${QUILLMOOR_ICON_FILE}
   DEPENDS ${CMAKE_SOURCE_DIR}/assets/icon/make_ico.py
-          ${CMAKE_SOURCE_DIR}/kit/src/window_icon_data.cpp
+          ${CMAKE_SOURCE_DIR}/kit/src/sdl/window_icon_data.cpp
   COMMENT "Writing the window icon as quillmoor.ico"
   VERBATIM)
 add_custom_target(window_icon_file DEPENDS ${QUILLMOOR_ICON_FILE})

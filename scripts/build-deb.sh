@@ -77,9 +77,9 @@ icons="$repo/$build/icons"
 rm -rf "$icons"
 mkdir -p "$icons"
 /usr/bin/python3 assets/icon/make_icon.py "$icons/window_icon_data.cpp" "$icons"
-cmp -s "$icons/window_icon_data.cpp" kit/src/window_icon_data.cpp || {
+cmp -s "$icons/window_icon_data.cpp" kit/src/sdl/window_icon_data.cpp || {
   echo "build-deb: assets/icon/make_icon.py draws another icon than the one compiled in" \
-    "(kit/src/window_icon_data.cpp): run it again to bring the two together" >&2
+    "(kit/src/sdl/window_icon_data.cpp): run it again to bring the two together" >&2
   exit 1
 }
 for size in 16 32 48; do

@@ -3,7 +3,7 @@
 
     make_ico.py WINDOW_ICON_DATA_CPP OUTPUT_ICO
 
-Reads the ARGB arrays of kit/src/window_icon_data.cpp (made by make_icon.py), so the
+Reads the ARGB arrays of kit/src/sdl/window_icon_data.cpp (made by make_icon.py), so the
 icon Explorer and the task bar show is the very one the window gets, and writes one
 32-bit image per size (16x16, 32x32, 48x48) with its alpha and a transparency mask.
 """

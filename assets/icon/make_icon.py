@@ -5,10 +5,10 @@
 
 The icon is a stopwatch whose face is split into a red and a blue half (the two
 teams), drawn at 16x16, 32x32 and 48x48 with 8x8 supersampling. The output defines
-kit::detail::kWindowIcons (declared in kit/src/backend.h) as ARGB 0xAARRGGBB,
+kit::detail::kWindowIcons (declared in kit/src/core/backend.h) as ARGB 0xAARRGGBB,
 row-major. With PREVIEW_DIR, PNG copies of the three sizes are written there too.
 
-The generated kit/src/window_icon_data.cpp is kept in the repository; run this tool
+The generated kit/src/sdl/window_icon_data.cpp is kept in the repository; run this tool
 again only when the drawing changes.
 """
 
@@ -121,7 +121,7 @@ def cpp_source(images):
         "// Edit the drawing there and run the tool again rather than editing this file.",
         "#include <cstdint>",
         "",
-        "#include \"backend.h\"",
+        "#include \"core/backend.h\"",
         "",
         "namespace kit::detail {",
         "namespace {",

@@ -1,15 +1,17 @@
 // The headless backend and its test harness: virtual clock, scripted input, captured
 // frames, message-box answers and the sound log. The harness puts itself in place of
 // SDL through the kit's one backend hook (detail::UseBackend).
+#include <span>
 #include <stdexcept>
 
-#include "backend.h"
-#include "input_state.h"
+#include "core/backend.h"
+#include "draw/canvas.h"
+#include "input/input_state.h"
+#include "input/text_composition.h"
 #include "kit/headless.h"
 #include "kit/window.h"
-#include "kit_state.h"
-#include "sound_system.h"
-#include "text_composition.h"
+#include "sound/sound_system.h"
+#include "window/kit_state.h"
 
 namespace kit::headless {
 namespace {
@@ -67,12 +69,12 @@ struct Harness::Impl final : public detail::Backend, public Input {
     return 0;
   }
   void Close() override {}
-  int Present(const detail::Surface& backBuffer, bool unchanged) override {
+  int Present(std::span<const std::uint32_t> backBuffer, bool unchanged) override {
     last.index = presents;
     last.timeMs = clock;
     // The last frame already holds an unchanged picture.
-    if (!unchanged || last.pixels.size() != backBuffer.pixels.size()) {
-      last.pixels.assign(backBuffer.pixels.begin(), backBuffer.pixels.end());
+    if (!unchanged || last.pixels.size() != backBuffer.size()) {
+      last.pixels.assign(backBuffer.begin(), backBuffer.end());
     }
     // One 60 Hz refresh: 16 or 17 ms so that 60 presents take 1000 ms.
     clock += static_cast<std::uint32_t>((presents + 1) * 1000 / 60 - presents * 1000 / 60);

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "kit/kit.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <utility>
 #include <vector>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "sound_system.h"
+#include "sound/sound_system.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "kit/draw.h"
 #include "kit/image.h"
 #include "scenes/draw_glow.h"

@@ -4,7 +4,7 @@
 // against. Recorded, a clear and present that shows nothing new is skipped.
 #include <benchmark/benchmark.h>
 
-#include "draw_record.h"
+#include "draw/draw_record.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 

@@ -11,7 +11,7 @@
 
 #include "kit/headless.h"
 #include "kit/sound.h"
-#include "sound_system.h"
+#include "sound/sound_system.h"
 
 namespace {
 

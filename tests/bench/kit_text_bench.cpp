@@ -2,9 +2,9 @@
 // the widths the layout code measures.
 #include <benchmark/benchmark.h>
 
-#include "canvas.h"
-#include "input_state.h"
+#include "draw/canvas.h"
 #include "kit/text.h"
+#include "text/font_faces.h"
 
 namespace {
 

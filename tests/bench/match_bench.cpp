@@ -12,7 +12,7 @@
 
 #include "app/key_hold_frames.h"
 #include "app/scene_mgr.h"
-#include "draw_record.h"
+#include "draw/draw_record.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 #include "scenes/game.h"

@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
-#include "draw_record.h"
+#include "draw/canvas.h"
+#include "draw/draw_record.h"
 #include "fuzz_support.h"
 #include "kit/draw.h"
 #include "kit/image.h"
 #include "kit/text.h"
-#include "kit_state.h"
+#include "window/kit_state.h"
 
 namespace {
 

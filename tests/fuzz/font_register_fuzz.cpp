@@ -11,12 +11,11 @@
 #include <cstdint>
 #include <string>
 
-#include "font_faces.h"
 #include "fuzz_support.h"
-#include "input_state.h"
 #include "kit/draw.h"
 #include "kit/image.h"
 #include "kit/text.h"
+#include "text/font_faces.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "fuzz_support.h"
 #include "kit/draw.h"
 #include "kit/image.h"

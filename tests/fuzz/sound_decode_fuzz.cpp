@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "sound_decoder.h"
-#include "sound_stream.h"
-#include "sound_system.h"
+#include "sound/sound_decoder.h"
+#include "sound/sound_stream.h"
+#include "sound/sound_system.h"
 
 namespace {
 

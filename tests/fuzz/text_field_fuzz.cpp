@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "encoding.h"
+#include "files/encoding.h"
 #include "fuzz_support.h"
-#include "input_state.h"
+#include "input/input_state.h"
 #include "kit/input.h"
 #include "kit/text_field.h"
 

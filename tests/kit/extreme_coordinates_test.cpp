@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "kit/draw.h"
 #include "kit/image.h"
 #include "kit/text.h"

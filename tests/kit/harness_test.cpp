@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "input_state.h"
+#include "input/input_state.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
 

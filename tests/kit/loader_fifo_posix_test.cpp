@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <string>
 
+#include "core/live_handles.h"
 #include "kit/headless.h"
 #include "kit/kit.h"
-#include "live_handles.h"
 #include "loader_cases.h"
-#include "sound_system.h"
+#include "sound/sound_system.h"
 #include "support/temp_folder.h"
 
 namespace {

@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
-#include "canvas.h"
+#include "draw/canvas.h"
 #include "hostile_images.h"
 #include "kit/file_report.h"
 #include "kit/image.h"
 #include "kit/sound.h"
 #include "kit/text.h"
-#include "sound_decoder.h"
-#include "sound_stream.h"
-#include "sound_system.h"
+#include "sound/sound_decoder.h"
+#include "sound/sound_stream.h"
+#include "sound/sound_system.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include <vector>
 
 #include "app/quillmoor_main.h"
+#include "core/live_handles.h"
 #include "kit/headless.h"
 #include "kit/input.h"
 #include "kit/sound.h"
 #include "kit/text.h"
 #include "kit/window.h"
-#include "live_handles.h"
 #include "scenes/game.h"
 #include "settings/settings.h"
-#include "sound_system.h"
+#include "sound/sound_system.h"
 #include "support/process_memory.h"
 #include "support/temp_folder.h"
 #include "widgets/drop_down_list.h"

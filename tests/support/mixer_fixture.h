@@ -12,7 +12,7 @@
 #include <string>
 
 #include "kit/headless.h"
-#include "sound_system.h"
+#include "sound/sound_system.h"
 
 namespace testing_support {
 
