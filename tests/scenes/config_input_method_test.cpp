@@ -28,13 +28,15 @@ TEST_F(ConfigTest, PathFieldsTakeTheInputMethodOnlyWhileEditedAndNothingCrossesR
   harness_.AtFrame(36, [](Input& in) { in.CommitComposition(Utf8(u8"猫")); });
   Tap(38, kit::key::kEnter);
   Close(42);
+  // Measured before the run: the kit's shut-down closes the font files it opened, and a
+  // file still open would keep the scratch folder from being removed on Windows.
+  const int musicCursor = layout_.MusicX() + TextWidthAt20("sound/");
+  const int victoryCursor = layout_.VictoryX() + TextWidthAt20("sound/");
   Run();
 
   EXPECT_EQ(std::string(settings.musicPath), "sound/");
   EXPECT_EQ(std::string(settings.victorySoundPath), "sound/猫");
 
-  const int musicCursor = layout_.MusicX() + TextWidthAt20("sound/");
-  const int victoryCursor = layout_.VictoryX() + TextWidthAt20("sound/");
   std::vector<std::string> seen;
   for (const auto& c : harness_.TextInputChanges()) {
     EXPECT_GE(c.presents, 27) << "text input on before a row was edited";
