@@ -23,11 +23,10 @@
 #include "kit/text.h"
 #include "message_box/message_box_panel.h"
 #include "message_box/message_box_window.h"
-#include "sdl/audio_device_rest.h"
+#include "sdl/audio_output.h"
 #include "sdl/display_loss.h"
 #include "sdl/window_picture.h"
 #include "sdl/window_renderer.h"
-#include "sound/audio_driver_messages.h"
 #include "sound/sound_system.h"
 #include "text/font_faces.h"
 
@@ -86,22 +85,10 @@ void ReportNoDisplay() {
   }
 }
 
-void AudioCallback(void*, Uint8* stream, int len) {
-  MixAudio(reinterpret_cast<std::int16_t*>(stream), len / 4);
-}
-
-// The open audio device, for the exit when the display is lost, and its rest while
-// nothing plays.
-SDL_AudioDeviceID gOpenAudioDevice = 0;
-AudioDeviceRest gAudioRest;
-
 // Stops the audio callback, then the kit's own sound thread, so that nothing plays or
 // reads on while the process ends.
 void StopSoundForExit() {
-  SetAudioDevicePause(nullptr);
-  gAudioRest.Release();
-  if (gOpenAudioDevice != 0) SDL_CloseAudioDevice(gOpenAudioDevice);
-  gOpenAudioDevice = 0;
+  AudioOutput::CloseForExit();
   ShutdownSoundSystem();
 }
 
@@ -137,7 +124,7 @@ class SdlBackend final : public Backend {
     // (Space, R) outside any field. The kit turns it on while a field is edited.
     SDL_StopTextInput();
     textInputOn_ = false;
-    OpenAudio();
+    audio_.Open(Ticks());
     lastPresent_ = Clock::now();
     closed_ = false;
     mustRepaint_ = true;
@@ -147,15 +134,7 @@ class SdlBackend final : public Backend {
   }
 
   void Close() override {
-    if (audio_ != 0) {
-      SetAudioDevicePause(nullptr);
-      gAudioRest.Release();
-      SDL_CloseAudioDevice(audio_);
-      audio_ = 0;
-      gOpenAudioDevice = 0;
-    }
-    if (audioUp_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    audioUp_ = false;
+    audio_.Close();
     picture_.Destroy();
     renderer_.reset();
     window_.reset();
@@ -201,6 +180,7 @@ class SdlBackend final : public Backend {
       HandleEvent(e);
       if (e.type == SDL_TEXTEDITING_EXT) SDL_free(e.editExt.text);
     }
+    audio_.Poll(Ticks());
     return !closed_ && !quitSignalled_;
   }
 
@@ -260,7 +240,7 @@ class SdlBackend final : public Backend {
     PlaceInputMethod();
   }
 
-  bool HasAudioDevice() override { return audio_ != 0; }
+  bool HasAudioDevice() override { return audio_.HasDevice(); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -337,6 +317,9 @@ class SdlBackend final : public Backend {
             e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) {
           mustRepaint_ = true;
         }
+        break;
+      case SDL_AUDIODEVICEREMOVED:
+        audio_.OnEvent(e, Ticks());
         break;
       case SDL_RENDER_TARGETS_RESET:
       case SDL_RENDER_DEVICE_RESET:
@@ -489,45 +472,12 @@ class SdlBackend final : public Backend {
     SDL_SetWindowIcon(window_.get(), s.get());
   }
 
-  // A machine without a sound card runs silently; that is not an error, and it is said
-  // in one line (the libraries below SDL are kept quiet).
-  void OpenAudio() {
-    QuietenAudioDriverMessages();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      ReportNoAudio();
-      return;
-    }
-    audioUp_ = true;
-    SDL_AudioSpec want{};
-    want.freq = kMixRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = 2;
-    want.samples = 1024;
-    want.callback = AudioCallback;
-    audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (audio_ == 0) {
-      ReportNoAudio();
-      return;
-    }
-    gOpenAudioDevice = audio_;
-    SDL_PauseAudioDevice(audio_, 0);
-    // The mixer rests it while nothing plays.
-    gAudioRest.Attach(audio_, !AudioDriverRecords(SDL_GetCurrentAudioDriver()));
-    SetAudioDevicePause([](bool pause) { gAudioRest.Rest(pause); });
-  }
-
-  static void ReportNoAudio() {
-    std::fprintf(stderr, "%s: no audio device: running silently (%s)\n", ProgramName(),
-                 SDL_GetError());
-  }
-
   // Destroyed in reverse order: textures, renderer, then the window they belong to.
   SdlWindowPtr window_;
   SdlRendererPtr renderer_;
   WindowPicture picture_;
-  SDL_AudioDeviceID audio_ = 0;
+  AudioOutput audio_;
   bool videoUp_ = false;
-  bool audioUp_ = false;
   bool closed_ = false;
   bool quitSignalled_ = false;  // kept across Open: the process was told to end
   bool textInputOn_ = false;

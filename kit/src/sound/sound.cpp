@@ -281,6 +281,33 @@ void ShutdownSoundSystem() {
   // The decoded data is freed here, outside the lock the audio thread waits on.
 }
 
+void SwitchMixerOutput(bool withDevice, std::uint32_t nowMs) {
+  Mixer& m = M();
+  std::lock_guard<std::mutex> lock(m.mu);
+  if (m.accumulator.empty() || m.withDevice == withDevice) return;
+  TakeEndedVoicesLocked(m, nowMs);
+  if (!withDevice) {
+    // Where the device left the voices is where the clock takes them on from; nothing
+    // is read ahead meanwhile.
+    for (const Voice& v : m.voices) StopStreamLocked(m, v);
+    m.withDevice = false;
+    m.anchored = true;
+    m.lastMs = nowMs;
+    m.msRemainder = 0;
+    return;
+  }
+  AdvanceLocked(m, nowMs);
+  m.withDevice = true;
+  for (Voice& v : m.voices) {
+    if (v.data->whole) continue;
+    if (!v.stream) {
+      v.stream = std::make_shared<SoundStream>(v.data);
+      if (Sound* s = m.sounds.Find(v.handle)) s->streams.push_back(v.stream);
+    }
+    StartStreamLocked(m, v.stream, v.frame, v.loop);
+  }
+}
+
 void SetAudioDevicePause(std::function<void(bool pause)> pause) {
   Pause().pause = std::move(pause);
   Pause().paused = false;

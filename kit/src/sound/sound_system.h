@@ -18,6 +18,13 @@ void StartSoundSystem(bool withDevice, std::uint32_t nowMs);
 // Stops every voice and releases every sound handle.
 void ShutdownSoundSystem();
 
+// The audio device went away (`withDevice` false) or one was opened (true). Without a
+// device the voices move on with the clock from `nowMs`, as with none at the start;
+// with one again, each goes on from where the clock brought it, long sounds read ahead
+// from there. Called on the program's thread, with the device's callback stopped or not
+// yet running.
+void SwitchMixerOutput(bool withDevice, std::uint32_t nowMs);
+
 // How the mixer pauses the audio device while no voice plays, so that the device does not
 // mix silence (it would only add zeros): `pause(true)` pauses, `pause(false)` resumes. The
 // backend that opened a device gives it (empty when it closes the device); a device
