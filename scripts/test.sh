@@ -104,7 +104,7 @@ thread_sanitizer_tests() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_TSAN=ON \
     -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=ON
   cmake --build build-tsan -j"$jobs" --target kit_sound_test kit_sound_callback_test \
-    kit_sound_stream_test kit_sound_threads_test
+    kit_sound_stream_test kit_sound_threads_test kit_sound_output_switch_test
   TSAN_OPTIONS=halt_on_error=1 \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^Sound' -E '_NOT_BUILT$'
 }
