@@ -10,24 +10,29 @@
 #   record_start NAME FILE        records what reaches output NAME (its monitor) into
 #                                 FILE (raw 16-bit stereo at 44.1 kHz); sets record_pid
 #   record_stop                   ends the recording
-#   program_streams               the number of playback streams the server has
+#   program_streams               the number of playback streams the program has there
 # A failure calls the caller's `fail`.
 
 sound_server_pids=()
 sound_server_dir=""
 output_module=""
 record_pid=""
+keep_running_pid=""
 
 sound_server_start() {  # sound_server_start KIND DIR
   local kind=$1 dir=$2
   sound_server_dir=$dir
   mkdir -p "$dir"
   chmod 700 "$dir"
+  # The server's own runtime folder, so that nothing reaches a desktop session's.
+  export XDG_RUNTIME_DIR="$dir/run"
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
   case $kind in
     pulseaudio)
       # -n: no default configuration, so no fallback output (module-always-sink) and no
       # card: the outputs are the test's own.
-      HOME=$dir XDG_RUNTIME_DIR=$dir pulseaudio -n --daemonize=no --exit-idle-time=-1 \
+      HOME=$dir pulseaudio -n --daemonize=no --exit-idle-time=-1 \
         --disallow-exit --use-pid-file=no --log-target=stderr \
         -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
         >"$dir/pulseaudio.log" 2>&1 &
@@ -35,9 +40,6 @@ sound_server_start() {  # sound_server_start KIND DIR
       export PULSE_SERVER="unix:$dir/native"
       ;;
     pipewire)
-      export XDG_RUNTIME_DIR="$dir/run"
-      mkdir -p "$XDG_RUNTIME_DIR"
-      chmod 700 "$XDG_RUNTIME_DIR"
       local address
       address=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$dir/dbus.pid") ||
         fail "no D-Bus session for PipeWire"
@@ -87,18 +89,30 @@ output_remove() {
 }
 
 record_start() {  # record_start NAME FILE
+  # A null output of PulseAudio's passes nothing to its monitor while no stream plays
+  # into it; a card's output runs on its own clock. A silent stream keeps it so.
+  pacat --playback --device="$1" --raw --format=s16le --rate=44100 --channels=2 \
+    --client-name=keep-running </dev/zero >/dev/null 2>&1 &
+  keep_running_pid=$!
   parecord --device="$1.monitor" --raw --format=s16le --rate=44100 --channels=2 \
     --latency-msec=10 "$2" 2>"$2.log" &
   record_pid=$!
-  wait_for 10 sh -c "pactl list short source-outputs | grep ." >/dev/null ||
-    fail "the recording of $1 did not start"
+  # The first samples come a second or two after the recording starts.
+  wait_for 15 find "$2" -size +0 >/dev/null || fail "the recording of $1 did not start"
 }
 
 record_stop() {
+  if [ -n "$keep_running_pid" ]; then
+    kill -TERM "$keep_running_pid" 2>/dev/null || true
+    wait "$keep_running_pid" 2>/dev/null || true
+    keep_running_pid=""
+  fi
   [ -n "$record_pid" ] || return 0
   kill -TERM "$record_pid" 2>/dev/null || true
   wait "$record_pid" 2>/dev/null || true
   record_pid=""
 }
 
-program_streams() { pactl list short sink-inputs | grep -c . || true; }
+program_streams() {
+  pactl list sink-inputs | grep -c 'application.process.binary = "quillmoor' || true
+}

@@ -1,0 +1,99 @@
+"""Finds each sound the program played in a recording of the output it played into.
+
+usage: cue_onsets.py RECORDING SOUND-LOG CUES-DIR
+
+RECORDING is raw 16-bit stereo at 44.1 kHz (what reached a sound server's output);
+SOUND-LOG the program's log of sound actions ("<ms> <action> <path>"); CUES-DIR holds
+each played sound as the kit decodes it, named by its path with "/" as "_" plus ".raw".
+The first sound played is looked for in the whole recording; each later one near where
+the log puts it after the first (within one audio buffer), by matched filtering with its own samples (sounds
+started at the same moment together). Prints one
+line per sound: its log time after the first, where it was heard after the first, the
+difference in frames, and how well it matched (0-1). Exits 1 when a sound is not heard, or heard more than one buffer away from where the
+log puts it.
+"""
+import sys
+
+import numpy as np
+
+RATE = 44100
+SEARCH = RATE // 4  # frames either side of where the log puts a sound
+PROBE = RATE // 4   # the first quarter second of a sound is what is looked for
+BUFFER = 1024       # the frames of one audio buffer of the kit's
+
+
+def mono(path):
+    data = np.fromfile(path, dtype="<i2").astype(np.float64)
+    return data[: len(data) // 2 * 2].reshape(-1, 2).sum(axis=1)
+
+
+def best_match(recording, cue, start, end):
+    """Where in recording[start:end] the cue begins, and the normalised correlation."""
+    start = max(0, start)
+    end = min(len(recording) - len(cue), end)
+    if end <= start:
+        return None, 0.0
+    span = recording[start : end + len(cue)]
+    n = 1
+    while n < len(span) + len(cue):
+        n *= 2
+    corr = np.fft.irfft(np.fft.rfft(span, n) * np.conj(np.fft.rfft(cue, n)), n)[: end - start]
+    energy = np.concatenate(([0.0], np.cumsum(span * span)))
+    window = energy[len(cue) : len(cue) + end - start] - energy[: end - start]
+    norm = np.sqrt(np.maximum(window, 1e-9) * float(np.dot(cue, cue)))
+    score = corr / norm
+    at = int(np.argmax(score))
+    return start + at, float(score[at])
+
+
+def main():
+    recording_path, log_path, cues_dir = sys.argv[1:4]
+    recording = mono(recording_path)
+    plays = []
+    with open(log_path, "rb") as log:
+        for line in log:
+            parts = line.decode("latin-1").rstrip("\n").split(" ", 2)
+            if len(parts) == 3 and parts[1] == "play":
+                plays.append((int(parts[0]), parts[2]))
+    if not plays:
+        print("no sound was played")
+        return 1
+    # Sounds started at the same moment (the whistle and the music) are heard together.
+    starts = []
+    for ms, path in plays:
+        if starts and starts[-1][0] == ms:
+            starts[-1][1].append(path)
+        else:
+            starts.append((ms, [path]))
+    first_ms, first_at = plays[0][0], None
+    missing = 0
+    for ms, paths in starts:
+        cue = np.zeros(PROBE)
+        for one in paths:
+            samples = mono(f"{cues_dir}/{one.replace('/', '_')}.raw")[:PROBE]
+            cue[: len(samples)] += samples
+        path = " + ".join(paths)
+        if first_at is None:
+            at, score = best_match(recording, cue, 0, len(recording))
+            if at is None or score < 0.5:
+                print(f"{path}: the first sound is not in the recording (match {score:.2f})")
+                return 1
+            first_at = at
+            print(f"0 ms {path}: heard at frame {at} (match {score:.2f})")
+            continue
+        expected = first_at + (ms - first_ms) * RATE // 1000
+        at, score = best_match(recording, cue, expected - SEARCH, expected + SEARCH)
+        if at is None or score < 0.5:
+            print(f"{ms - first_ms} ms {path}: not heard (match {score:.2f})")
+            missing += 1
+            continue
+        late = at - expected
+        verdict = ""
+        if abs(late) > BUFFER + RATE // 1000:  # the log counts whole milliseconds
+            verdict = " (more than one buffer off)"
+            missing += 1
+        print(f"{ms - first_ms} ms {path}: {late:+d} frames (match {score:.2f}){verdict}")
+    return 1 if missing else 0
+
+
+sys.exit(main())
