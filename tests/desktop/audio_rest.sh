@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# The audio device rests while nothing plays: its thread stops waking on the menu and in
-# a paused match, wakes at the buffer rate while the music plays, and the program still
-# ends cleanly while the device rests. SDL's dummy driver stands in for a sound card: it
-# waits between buffers as a card's driver does (about 43 times a second at 1024
-# frames) and writes nothing. Two runs: ended with SIGTERM in the paused match, and by
-# the display going away on the menu.
+# The audio device at rest while nothing plays is paused, never held: SDL's audio thread
+# keeps waking at the buffer rate on the menu and in a paused match (SDL writes the
+# silence itself then, without calling the mixer), as it does while the music plays,
+# and the program ends cleanly while the device rests. A held device lock stops that
+# thread, and SDL's drivers whose threads need the lock (PipeWire's) then never let the
+# device close. SDL's dummy driver stands in for a sound card: it waits between buffers
+# as a card's driver does (about 43 times a second at 1024 frames) and writes nothing.
+# Two runs: ended with SIGTERM in the paused match, and by the display going away on
+# the menu.
 # Arguments: the program, the data pack and a scratch folder.
 set -euo pipefail
 
@@ -42,14 +45,8 @@ audio_wakeups_per_second() {
   echo $(((b - a) / 2))
 }
 
-# At rest the thread may wake once or twice (the last buffer leaving); a running device
-# wakes at the buffer rate.
-expect_rest() {  # expect_rest WHERE
-  local n
-  n=$(audio_wakeups_per_second)
-  log "$run: $1: the audio thread woke $n times a second"
-  [ "$n" -le 2 ] || fail "the audio device does not rest $1 ($n wake-ups a second)"
-}
+# At rest as while a voice plays: the thread wakes at the buffer rate (it is paused at
+# rest, never held).
 expect_running() {  # expect_running WHERE
   local n
   n=$(audio_wakeups_per_second)
@@ -71,7 +68,7 @@ run=paused-sigterm
 out="$out_root/$run"
 mkdir -p "$out"
 start_program
-expect_rest "on the menu"
+expect_running "on the menu, at rest"
 xdotool key Return
 wait_screen 20 full is_match_clock || fail "no timer screen"
 xdotool key space
@@ -85,13 +82,13 @@ sleep 1.5
 shot paused-b
 [ "$(changed_pixels "$out/paused-a.png" "$out/paused-b.png" 560x230+40+50)" -eq 0 ] ||
   fail "the clock did not stop on Space"
-expect_rest "in the paused match"
+expect_running "in the paused match, at rest"
 xdotool key space
 sleep 1
 expect_running "when the match goes on"
 xdotool key space
 sleep 1
-expect_rest "in the match paused again"
+expect_running "in the match paused again, at rest"
 kill -TERM "$program_pid"
 wait_exit 8 "the program did not end within 8 s of SIGTERM with its audio device at rest"
 [ ! -s "$out/program.log" ] || fail "the program printed: $(head -n 3 "$out/program.log")"
@@ -103,7 +100,7 @@ run=menu-display-lost
 out="$out_root/$run"
 mkdir -p "$out"
 start_program
-expect_rest "on the menu"
+expect_running "on the menu, at rest"
 kill -TERM "$xvfb_pid"
 end=$((SECONDS + 8))
 while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.1; done

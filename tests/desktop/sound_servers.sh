@@ -109,7 +109,7 @@ program_plays_into() {  # program_plays_into NAME: prints the stream's index whe
   pactl list sink-inputs | awk -v sink="$sink" '
     /^Sink Input #/ { input = substr($3, 2); on = 0 }
     /^[ \t]*Sink: / { on = ($2 == sink) }
-    /application.process.binary = "quillmoor/ { if (on) print input }'
+    /application.name = "Quillmoor"/ { if (on) print input }'
 }
 
 # Level of what reaches the output in the next TENTHS tenths of a second.

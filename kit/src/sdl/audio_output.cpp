@@ -42,8 +42,14 @@ bool Elapsed(std::uint32_t nowMs, std::uint32_t atMs) {
 
 }  // namespace
 
-void AudioOutput::Open(std::uint32_t nowMs) {
+void AudioOutput::Open(std::uint32_t nowMs, const std::string& nameUtf8) {
   QuietenAudioDriverMessages();
+  // Named as the window is, rather than "SDL Application" and "Audio Stream"; a name
+  // given in the environment stays.
+  if (!nameUtf8.empty()) {
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_APP_NAME, nameUtf8.c_str(), SDL_HINT_DEFAULT);
+    SDL_SetHintWithPriority(SDL_HINT_AUDIO_DEVICE_STREAM_NAME, nameUtf8.c_str(), SDL_HINT_DEFAULT);
+  }
   why_ = Why::kStart;
   const char* reason = nullptr;
   if (TryOpen(nowMs, &reason)) return;

@@ -5,6 +5,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 namespace kit::detail {
 
@@ -18,7 +19,8 @@ class AudioOutput {
   // Starts SDL's audio and opens the default output; without one, says so in a line on
   // standard error and keeps trying (Poll). The mixer (the sound system) must be started
   // already or be started next with HasDevice().
-  void Open(std::uint32_t nowMs);
+  // `nameUtf8`: how the sound server's mixer lists the program (its window title).
+  void Open(std::uint32_t nowMs, const std::string& nameUtf8);
   // Closes the device and SDL's audio: the mixer's callback no longer runs.
   void Close();
   bool HasDevice() const { return device_ != 0; }

@@ -124,7 +124,7 @@ class SdlBackend final : public Backend {
     // (Space, R) outside any field. The kit turns it on while a field is edited.
     SDL_StopTextInput();
     textInputOn_ = false;
-    audio_.Open(Ticks());
+    audio_.Open(Ticks(), config.titleUtf8);
     lastPresent_ = Clock::now();
     closed_ = false;
     mustRepaint_ = true;

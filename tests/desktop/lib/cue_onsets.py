@@ -1,13 +1,14 @@
 """Finds each sound the program played in a recording of the output it played into.
 
-usage: cue_onsets.py RECORDING SOUND-LOG CUES-DIR
+usage: cue_onsets.py RECORDING SOUND-LOG CUES-DIR [--times TIMES]
 
 RECORDING is raw 16-bit stereo at 44.1 kHz (what reached a sound server's output);
 SOUND-LOG the program's log of sound actions ("<ms> <action> <path>"); CUES-DIR holds
 each played sound as the kit decodes it, named by its path with "/" as "_" plus ".raw".
 The first sound played is looked for in the whole recording; each later one near where
-the log puts it after the first (within one audio buffer), by matched filtering with its own samples (sounds
-started at the same moment together). Prints one
+the log puts it after the first, by matched filtering with its own samples (sounds
+started at the same moment together), and must be within one audio buffer of the line
+through the others (which allows for an output whose clock drifts). Prints one
 line per sound: its log time after the first, where it was heard after the first, the
 difference in frames, and how well it matched (0-1). Exits 1 when a sound is not heard, or heard more than one buffer away from where the
 log puts it.
@@ -46,8 +47,24 @@ def best_match(recording, cue, start, end):
     return start + at, float(score[at])
 
 
+def capture_clock(times_path):
+    """From a recorder's "<frames> <seconds>" lines, the monotonic time of any frame."""
+    marks = np.loadtxt(times_path, ndmin=2)
+    return lambda frame: float(np.interp(frame, marks[:, 0] - 1, marks[:, 1]))
+
+
+def after_call(heard_at, frame, ms):
+    if heard_at is None:
+        return ""
+    heard_ms = heard_at(frame) * 1000.0 % 2**32
+    return f"; heard {heard_ms - ms:.1f} ms after the play call"
+
+
 def main():
     recording_path, log_path, cues_dir = sys.argv[1:4]
+    # --times FILE: the recording's capture times, to say how long after its play call
+    # each sound was heard (the log's milliseconds are the same monotonic clock's).
+    heard_at = capture_clock(sys.argv[5]) if sys.argv[4:5] == ["--times"] else None
     recording = mono(recording_path)
     plays = []
     with open(log_path, "rb") as log:
@@ -67,6 +84,7 @@ def main():
             starts.append((ms, [path]))
     first_ms, first_at = plays[0][0], None
     missing = 0
+    found = []  # (ms after the first, frames off where the log puts it, line)
     for ms, paths in starts:
         cue = np.zeros(PROBE)
         for one in paths:
@@ -79,7 +97,8 @@ def main():
                 print(f"{path}: the first sound is not in the recording (match {score:.2f})")
                 return 1
             first_at = at
-            print(f"0 ms {path}: heard at frame {at} (match {score:.2f})")
+            found.append((0, 0, f"0 ms {path}: heard at frame {at} (match {score:.2f})"
+                                f"{after_call(heard_at, at, ms)}"))
             continue
         expected = first_at + (ms - first_ms) * RATE // 1000
         at, score = best_match(recording, cue, expected - SEARCH, expected + SEARCH)
@@ -87,12 +106,25 @@ def main():
             print(f"{ms - first_ms} ms {path}: not heard (match {score:.2f})")
             missing += 1
             continue
-        late = at - expected
+        found.append((ms - first_ms, at - expected,
+                      f"{ms - first_ms} ms {path}: {at - expected:+d} frames (match {score:.2f})"
+                      f"{after_call(heard_at, at, ms)}"))
+    # The output's clock may run a little apart from the program's (PipeWire's null
+    # output drifts by about a millisecond a second): each sound is set against a line
+    # through the others. The first sound opens the stream, which may add its start-up:
+    # it is shown, not judged.
+    later = found[1:]
+    if len(later) >= 2:
+        slope, offset = np.polyfit([f[0] for f in later], [f[1] for f in later], 1)
+    else:
+        slope, offset = 0.0, float(later[0][1]) if later else 0.0
+    for i, (ms, off, line) in enumerate(found):
+        residual = off - (offset + slope * ms)
         verdict = ""
-        if abs(late) > BUFFER + RATE // 1000:  # the log counts whole milliseconds
+        if i > 0 and abs(residual) > BUFFER + RATE // 1000:  # the log counts whole ms
             verdict = " (more than one buffer off)"
             missing += 1
-        print(f"{ms - first_ms} ms {path}: {late:+d} frames (match {score:.2f}){verdict}")
+        print(f"{line}; {residual:+.0f} frames off the others' line{verdict}")
     return 1 if missing else 0
 
 

@@ -1,8 +1,8 @@
 # Shared by the desktop tests that play into a real sound server from Debian's packages,
 # as an operator's machine has one. Source it; it defines:
 #   sound_server_start KIND DIR   starts KIND (pulseaudio or pipewire) with everything in
-#                                 DIR, with no output, and exports PULSE_SERVER (and,
-#                                 for PipeWire, XDG_RUNTIME_DIR and its D-Bus session)
+#                                 DIR, with no output, and exports PULSE_SERVER and
+#                                 XDG_RUNTIME_DIR (and PipeWire's D-Bus session)
 #   sound_server_stop             ends what sound_server_start started
 #   output_add NAME               adds a null output named NAME (it becomes the
 #                                 default); sets output_module
@@ -15,6 +15,7 @@
 
 sound_server_pids=()
 sound_server_dir=""
+sound_server_runtime=""
 output_module=""
 record_pid=""
 keep_running_pid=""
@@ -24,20 +25,21 @@ sound_server_start() {  # sound_server_start KIND DIR
   sound_server_dir=$dir
   mkdir -p "$dir"
   chmod 700 "$dir"
-  # The server's own runtime folder, so that nothing reaches a desktop session's.
-  export XDG_RUNTIME_DIR="$dir/run"
-  mkdir -p "$XDG_RUNTIME_DIR"
-  chmod 700 "$XDG_RUNTIME_DIR"
+  # The server's own runtime folder, so that nothing reaches a desktop session's; short,
+  # as its sockets' paths must be (108 bytes).
+  XDG_RUNTIME_DIR=$(mktemp -d /tmp/quillmoor-sound.XXXXXX)
+  export XDG_RUNTIME_DIR
+  sound_server_runtime=$XDG_RUNTIME_DIR
   case $kind in
     pulseaudio)
       # -n: no default configuration, so no fallback output (module-always-sink) and no
       # card: the outputs are the test's own.
       HOME=$dir pulseaudio -n --daemonize=no --exit-idle-time=-1 \
         --disallow-exit --use-pid-file=no --log-target=stderr \
-        -L "module-native-protocol-unix socket=$dir/native auth-anonymous=1" \
+        -L "module-native-protocol-unix socket=$XDG_RUNTIME_DIR/native auth-anonymous=1" \
         >"$dir/pulseaudio.log" 2>&1 &
       sound_server_pids+=($!)
-      export PULSE_SERVER="unix:$dir/native"
+      export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/native"
       ;;
     pipewire)
       local address
@@ -71,6 +73,8 @@ sound_server_stop() {
     wait "$pid" 2>/dev/null || true
   done
   sound_server_pids=()
+  [ -z "$sound_server_runtime" ] || rm -rf "$sound_server_runtime"
+  sound_server_runtime=""
 }
 
 output_add() {  # output_add NAME
@@ -114,5 +118,5 @@ record_stop() {
 }
 
 program_streams() {
-  pactl list sink-inputs | grep -c 'application.process.binary = "quillmoor' || true
+  pactl list sink-inputs | grep -c 'application.name = "Quillmoor"' || true
 }
