@@ -204,5 +204,5 @@ void Game::Update() {
     countdownEnabled = countdownSwitch.value;
   }
 
-  NoteMatchBoard(RecordBoard());
+  if (MatchIsOpen()) NoteMatchBoard(RecordBoard());
 }
