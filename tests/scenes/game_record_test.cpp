@@ -2,6 +2,7 @@
 // false start, names a spreadsheet could misread, and a Matches.csv that cannot be
 // written.
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 #include "kit/encoding.h"
@@ -90,6 +91,8 @@ struct UnwritableCase {
   const char* reason;  // as the operator is told (CP932)
   const char* english;
 };
+
+void PrintTo(const UnwritableCase& c, std::ostream* os) { *os << c.what; }
 
 class UnwritableRecordTest : public MatchRecordTest,
                              public ::testing::WithParamInterface<UnwritableCase> {};
