@@ -4,6 +4,7 @@
 #include "app/key_hold_frames.h"
 #include "app/scene_mgr.h"
 #include "kit/kit.h"
+#include "record/match_record.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ void RunFrameLoop(SceneMgr& manager) {
 
 int QuillmoorMain() {
   ReportMissingDataFolders();
+  // A match the last run could not close (a crash, a power cut) goes on record first.
+  RecoverInterruptedMatches();
   kit::SetWindowIconResource(kIconResource);
   kit::SetWindowTitle("Quillmoor");
   kit::SetKeepRunningWhileInactive(true);
@@ -102,6 +105,11 @@ int QuillmoorMain() {
     kit::SleepMs(100);
     RefreshKeyHoldFrames();
     if (kit::ProcessMessages() == 0) RunFrameLoop(manager);
+    // Closing the window or a signal ends the program without the timer screen's
+    // Finalize: a match still open is closed here. What could not be written has
+    // already been said on standard error.
+    CloseMatch(kClosedByProgramEnd);
+    (void)TakeRecordTroubleNotice();
   }
   kit::Shutdown();
   return 0;

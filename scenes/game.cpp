@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 #include "kit/kit.h"
 #include "scenes/screen_buttons.h"
@@ -140,6 +141,14 @@ void Game::Initialize() {
 }
 
 void Game::Finalize() {
+  CloseMatch(kClosedByLeavingTimer);
+  // Told now, not while a clock runs: nothing that failed to be written stopped a match.
+  const std::string trouble = TakeRecordTroubleNotice();
+  if (!trouble.empty()) {
+    kit::ShowMessageBox(trouble.c_str(), "試合の記録", kit::MessageBoxButtons::kOk,
+                        kit::MessageBoxIcon::kWarning);
+  }
+
   StopAndRelease(countSound);
   StopAndRelease(startWhistleSound);
   StopAndRelease(clickSound);

@@ -6,6 +6,7 @@
 
 #include "app/scene.h"
 #include "kit/draw.h"
+#include "record/match_record.h"
 
 // Consecutive frames the left button has been down on the timer screen, capped at 100;
 // carried from one visit to the next.
@@ -38,6 +39,8 @@ class Game : public BaseScene {
   void PauseClock();
   void ResumeClock();
   void ResetClock();
+  // The board and the clock as the match record takes them.
+  MatchBoard RecordBoard() const;
 
   std::int32_t pausedRemainingMs = 0;
   std::int32_t remainingMs = 0;

@@ -31,6 +31,9 @@ void Game::StartOrPause(StartSource source) {
     kit::PlaySound(clickSound, kit::PlayMode::kBackground, true);
     kit::StopSound(musicSound);
   } else if (remainingMs == resetMs) {
+    // A start from full time is a new match: the one before it ends here, and the new
+    // one opens once its clock runs.
+    CloseMatch(kClosedByNextMatch);
     if (countdownEnabled == 1) {
       RunStartCountdown(*this);
     } else {
@@ -39,6 +42,7 @@ void Game::StartOrPause(StartSource source) {
       }
       ResumeClock();
     }
+    OpenMatch(RecordBoard());
   } else if (remainingMs != 0) {
     kit::PlaySound(clickSound, kit::PlayMode::kBackground, true);
     ResumeClock();
@@ -86,6 +90,8 @@ void Game::Update() {
   if (IsInsideButton(allResetButton, mx, my) != 0) {
     hover = kHoverAllReset;
     if (leftDown) {
+      // The board goes on record as it stands before it is cleared.
+      CloseMatch(kClosedByAllReset);
       ResetClock();
       score1 = score2 = 0;
       kit::StopSound(musicSound);
@@ -197,4 +203,6 @@ void Game::Update() {
   if (UpdateToggleSwitch(countdownSwitch, mx, my, click) != 0) {
     countdownEnabled = countdownSwitch.value;
   }
+
+  if (MatchIsOpen()) NoteMatchBoard(RecordBoard());
 }

@@ -14,7 +14,7 @@ fi
 unformatted=()
 while IFS= read -r -d '' file; do
   "$format" --dry-run --Werror "$file" >/dev/null 2>&1 || unformatted+=("$file")
-done < <(find app settings widgets scenes kit tests -type f \
+done < <(find app settings record widgets scenes kit tests -type f \
   \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print0 | sort -z)
 
 if [ ${#unformatted[@]} -gt 0 ]; then

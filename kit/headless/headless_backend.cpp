@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "core/backend.h"
+#include "core/civil_time.h"
 #include "draw/canvas.h"
 #include "input/input_state.h"
 #include "input/text_composition.h"
@@ -35,6 +36,10 @@ bool Frame::SavePng(const std::string& path) const {
 
 struct Harness::Impl final : public detail::Backend, public Input {
   std::uint32_t clock = 0x00100000u;
+  // 2027-01-02 01:00:00 UTC, 10:00 in Japan.
+  std::int64_t wallSeconds = 1798851600;
+  int wallOffsetMinutes = 540;
+  std::uint32_t wallSetAt = clock;
   std::multimap<int, Step> frameSteps;
   // Time steps in the order given. The clock wraps, so their due times cannot be sorted
   // as plain numbers: each pass picks the earliest one that is due, relative to now.
@@ -111,6 +116,9 @@ struct Harness::Impl final : public detail::Backend, public Input {
   void SetCursorVisible(bool visible) override { cursorVisible = visible; }
   void WarpMouse(int, int) override {}
   bool HasAudioDevice() override { return false; }
+  LocalDateTime LocalNow() override {
+    return detail::LocalDateTimeAt(wallSeconds + (clock - wallSetAt) / 1000, wallOffsetMinutes);
+  }
   void SetTextInput(bool on, const detail::TextInputRect& where) override {
     textInputOn = on;
     textInputChanges.push_back({presents, on, Rect{where.x, where.y, where.w, where.h}});
@@ -180,8 +188,18 @@ Harness::~Harness() {
   g_current = nullptr;
 }
 
-void Harness::SetClock(std::uint32_t ms) { impl_->clock = ms; }
+void Harness::SetClock(std::uint32_t ms) {
+  // The wall clock keeps its reading: only the virtual time after this moves it.
+  impl_->wallSeconds += (impl_->clock - impl_->wallSetAt) / 1000;
+  impl_->clock = ms;
+  impl_->wallSetAt = ms;
+}
 std::uint32_t Harness::Clock() const { return impl_->clock; }
+void Harness::SetWallClock(std::int64_t unixSeconds, int utcOffsetMinutes) {
+  impl_->wallSeconds = unixSeconds;
+  impl_->wallOffsetMinutes = utcOffsetMinutes;
+  impl_->wallSetAt = impl_->clock;
+}
 void Harness::AtFrame(int presents, Step step) {
   impl_->frameSteps.emplace(presents, std::move(step));
 }

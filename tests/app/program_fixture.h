@@ -15,6 +15,7 @@
 #include "app/quillmoor_main.h"
 #include "kit/headless.h"
 #include "kit/window.h"
+#include "record/match_record.h"
 #include "scenes/game.h"
 #include "scenes/menu.h"
 #include "scenes/screen_buttons.h"
@@ -51,6 +52,7 @@ class ProgramTest : public ::testing::Test {
     ResetToggleSwitches();
     ResetDropDownLists();
     ResetScreenButtons();
+    ResetMatchRecord();
   }
 
   void TearDown() override {

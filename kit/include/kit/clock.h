@@ -21,4 +21,15 @@ void SleepMs(int ms);
 void BeginTimerPeriod(int ms);
 void EndTimerPeriod(int ms);
 
+// A reading of the wall clock as local time: the date and time the operator's clock
+// shows, and how far that is ahead of UTC (+540 for Japan). The headless backend gives a
+// fixed, settable time instead (Harness::SetWallClock), whatever the machine's zone.
+struct LocalDateTime {
+  int year = 1970, month = 1, day = 1;
+  int hour = 0, minute = 0, second = 0;
+  int utcOffsetMinutes = 0;
+  bool operator==(const LocalDateTime&) const = default;
+};
+LocalDateTime LocalNow();
+
 }  // namespace kit

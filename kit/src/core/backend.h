@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 
+#include "core/local_time.h"
 #include "kit/window.h"
 
 namespace kit::detail {
@@ -52,6 +53,8 @@ class Backend {
   // Whether an audio device plays the mixer's output. Without one the mixer is
   // advanced silently from the clock.
   virtual bool HasAudioDevice() = 0;
+  // The wall clock as local time: the system's, unless the backend fixes it.
+  virtual LocalDateTime LocalNow() { return SystemLocalNow(); }
 };
 
 // The backend every kit call goes to: the one put in place with UseBackend, else SDL.

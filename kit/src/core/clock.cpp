@@ -25,6 +25,8 @@ int DiffMs(int later, int earlier) {
   return d >= 0x40000000u ? static_cast<int>(d) - 0x80000000LL : static_cast<int>(d);
 }
 
+LocalDateTime LocalNow() { return detail::ActiveBackend().LocalNow(); }
+
 void SleepMs(int ms) {
   if (ms > 0) detail::ActiveBackend().Sleep(ms);
   if (auto* afterSleep = g_afterSleep.load()) afterSleep();

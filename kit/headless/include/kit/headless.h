@@ -86,6 +86,11 @@ class Harness {
   // The 32-bit clock count at start (the 31-bit clock is this with the top bit cleared).
   void SetClock(std::uint32_t ms);
   std::uint32_t Clock() const;
+  // The wall clock (kit::LocalNow): from now on it reads this time (seconds since
+  // 1970-01-01 UTC, shown at the given offset from UTC) plus the virtual time that has
+  // passed since. Until set it starts at 2027-01-02 10:00:00 +09:00, so a test's times
+  // never depend on the machine's clock or time zone.
+  void SetWallClock(std::int64_t unixSeconds, int utcOffsetMinutes);
 
   // Script. Steps are delivered like window events: at the first message processing
   // once `presents` frames have been presented (0: the first processing of all), or
