@@ -15,6 +15,11 @@ packages=(
   xvfb xdotool x11-utils imagemagick openbox
   # the desktop test with an input method: IBus on a D-Bus session, our engine in Python
   ibus dbus-x11 python3-gi gir1.2-ibus-1.0
+  # the desktop test on real sound servers: PulseAudio and PipeWire, their tools, and
+  # NumPy to find the sounds in what reached the output; libpulse's headers for the
+  # kit's question to the server (it loads libpulse only where it is installed)
+  pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon python3-numpy
+  libpulse-dev
 )
 
 missing=()

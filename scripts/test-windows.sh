@@ -4,7 +4,8 @@
 # under wine64), checks that the release imports only Windows' own DLLs and the one it
 # ships, what else it holds and the exe's version resource (tests/windows/), makes it
 # again and compares the two zips byte for byte, and runs the release's quillmoor.exe,
-# unzipped, on a virtual display (tests/desktop/windows/).
+# unzipped, on a virtual display (tests/desktop/windows/), also into a real PulseAudio
+# server through Wine's WASAPI.
 # A failed pixel check leaves its pictures in build-windows/test-artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -55,6 +56,7 @@ rm -rf "$unzipped"
 mkdir -p "$unzipped"
 unzip -q "$zip_file" -d "$unzipped"
 bash tests/desktop/windows/release.sh "$unzipped/Quillmoor-$version-win64" "$build"
+bash tests/desktop/windows/sound_server.sh "$unzipped/Quillmoor-$version-win64" "$build"
 
 echo "Windows stage: build $((built - started)) s, tests $((tested - built)) s," \
   "release on the desktop $((SECONDS - tested)) s"

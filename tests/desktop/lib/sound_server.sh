@@ -25,6 +25,7 @@ sound_server_start() {  # sound_server_start KIND DIR
   sound_server_dir=$dir
   mkdir -p "$dir"
   chmod 700 "$dir"
+  dir=$(cd "$dir" && pwd)
   # The server's own runtime folder, so that nothing reaches a desktop session's; short,
   # as its sockets' paths must be (108 bytes).
   XDG_RUNTIME_DIR=$(mktemp -d /tmp/quillmoor-sound.XXXXXX)
