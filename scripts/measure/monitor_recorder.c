@@ -3,7 +3,8 @@
  * system's monotonic clock, so that sounds heard there can be set against the program's
  * own clock. For scripts/measure/sound_server_figures.sh.
  *   monitor_recorder SOURCE RAW-FILE TIMES-FILE
- * TIMES-FILE gets "<frames so far> <seconds>" a line, one line a block of 10 ms. Ends on
+ * TIMES-FILE gets "<frames so far> <seconds when read> <the server's latency, s>" a
+ * line, one line a block of 10 ms. Ends on
  * SIGTERM or SIGINT. */
 #include <pulse/error.h>
 #include <pulse/simple.h>
@@ -47,8 +48,8 @@ int main(int argc, char** argv) {
     const pa_usec_t latency = pa_simple_get_latency(s, &error);
     frames += sizeof buffer / 4;
     fwrite(buffer, 1, sizeof buffer, raw);
-    fprintf(times, "%llu %.6f\n", (unsigned long long)frames,
-            (double)now.tv_sec + (double)now.tv_nsec * 1e-9 - (double)latency * 1e-6);
+    fprintf(times, "%llu %.6f %.6f\n", (unsigned long long)frames,
+            (double)now.tv_sec + (double)now.tv_nsec * 1e-9, (double)latency * 1e-6);
   }
   fclose(raw);
   fclose(times);

@@ -48,9 +48,15 @@ def best_match(recording, cue, start, end):
 
 
 def capture_clock(times_path):
-    """From a recorder's "<frames> <seconds>" lines, the monotonic time of any frame."""
+    """From a recorder's "<frames so far> <seconds when read> ..." lines, the monotonic
+    time at which any frame reached the output. A block is read some time after its
+    last frame was captured, never before: the frames' times are the line through the
+    reads (the output's own rate), moved down to the read that came soonest."""
     marks = np.loadtxt(times_path, ndmin=2)
-    return lambda frame: float(np.interp(frame, marks[:, 0] - 1, marks[:, 1]))
+    frames, read = marks[:, 0], marks[:, 1]
+    slope, offset = np.polyfit(frames, read, 1)
+    offset += float(np.min(read - (offset + slope * frames)))
+    return lambda frame: offset + slope * (frame + 1)
 
 
 def after_call(heard_at, frame, ms):
