@@ -1,13 +1,12 @@
 #!/usr/bin/env bash
-# The audio device at rest while nothing plays is paused, never held: SDL's audio thread
-# keeps waking at the buffer rate on the menu and in a paused match (SDL writes the
-# silence itself then, without calling the mixer), as it does while the music plays,
-# and the program ends cleanly while the device rests. A held device lock stops that
-# thread, and SDL's drivers whose threads need the lock (PipeWire's) then never let the
-# device close. SDL's dummy driver stands in for a sound card: it waits between buffers
-# as a card's driver does (about 43 times a second at 1024 frames) and writes nothing.
-# Two runs: ended with SIGTERM in the paused match, and by the display going away on
-# the menu.
+# The audio device rests while nothing plays: on the menu and in a paused match the kit
+# has let it go, so SDL's audio thread is gone (or, just let go, wakes no more); while
+# the music plays it wakes at the buffer rate; and the program ends cleanly at rest. No
+# device lock is held to stop the thread (SDL's drivers whose threads need the lock,
+# PipeWire's, then never let the device close). SDL's dummy driver stands in for a sound
+# card: it waits between buffers as a card's driver does (about 43 times a second at
+# 1024 frames) and writes nothing. Two runs: ended with SIGTERM in the paused match, and
+# by the display going away on the menu.
 # Arguments: the program, the data pack and a scratch folder.
 set -euo pipefail
 
@@ -24,29 +23,38 @@ source "$(dirname "$0")/lib/screens.sh"
 
 fail() { fail_showing_screen "audio rest ($run)" "$@"; }
 
-# Voluntary context switches of the program's audio thread (SDL names it SDLAudioP<n>).
+# Voluntary context switches of the program's audio threads (SDL names them
+# SDLAudioP<n>), summed: none while the device rests.
 audio_thread_switches() {
-  local t
+  local t total=0
   for t in /proc/"$program_pid"/task/*; do
     if [[ $(cat "$t/comm" 2>/dev/null) == SDLAudioP* ]]; then
-      awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status"
-      return 0
+      total=$((total + $(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t/status")))
     fi
   done
-  return 1
+  echo $total
 }
 
-# Wake-ups of the audio thread per second, over two seconds.
+# Wake-ups of the audio threads per second, over two seconds (a thread that ends
+# meanwhile takes its count with it: only a rise counts).
 audio_wakeups_per_second() {
   local a b
-  a=$(audio_thread_switches) || fail "the program has no audio thread"
+  a=$(audio_thread_switches)
   sleep 2
-  b=$(audio_thread_switches) || fail "the audio thread is gone"
+  b=$(audio_thread_switches)
+  [ "$b" -ge "$a" ] || { echo 0 && return 0; }
   echo $(((b - a) / 2))
 }
 
-# At rest as while a voice plays: the thread wakes at the buffer rate (it is paused at
-# rest, never held).
+# At rest the device is closed: no thread wakes (one may finish its last buffer); a
+# running device wakes at the buffer rate.
+expect_rest() {  # expect_rest WHERE
+  local n
+  sleep 0.5
+  n=$(audio_wakeups_per_second)
+  log "$run: $1: the audio thread woke $n times a second"
+  [ "$n" -le 2 ] || fail "the audio device does not rest $1 ($n wake-ups a second)"
+}
 expect_running() {  # expect_running WHERE
   local n
   n=$(audio_wakeups_per_second)
@@ -68,7 +76,7 @@ run=paused-sigterm
 out="$out_root/$run"
 mkdir -p "$out"
 start_program
-expect_running "on the menu, at rest"
+expect_rest "on the menu"
 xdotool key Return
 wait_screen 20 full is_match_clock || fail "no timer screen"
 xdotool key space
@@ -82,13 +90,13 @@ sleep 1.5
 shot paused-b
 [ "$(changed_pixels "$out/paused-a.png" "$out/paused-b.png" 560x230+40+50)" -eq 0 ] ||
   fail "the clock did not stop on Space"
-expect_running "in the paused match, at rest"
+expect_rest "in the paused match"
 xdotool key space
 sleep 1
 expect_running "when the match goes on"
 xdotool key space
 sleep 1
-expect_running "in the match paused again, at rest"
+expect_rest "in the match paused again"
 kill -TERM "$program_pid"
 wait_exit 8 "the program did not end within 8 s of SIGTERM with its audio device at rest"
 [ ! -s "$out/program.log" ] || fail "the program printed: $(head -n 3 "$out/program.log")"
@@ -100,7 +108,7 @@ run=menu-display-lost
 out="$out_root/$run"
 mkdir -p "$out"
 start_program
-expect_running "on the menu, at rest"
+expect_rest "on the menu"
 kill -TERM "$xvfb_pid"
 end=$((SECONDS + 8))
 while kill -0 "$program_pid" 2>/dev/null && [ $SECONDS -lt $end ]; do sleep 0.1; done

@@ -48,15 +48,13 @@ def best_match(recording, cue, start, end):
 
 
 def capture_clock(times_path):
-    """From a recorder's "<frames so far> <seconds when read> ..." lines, the monotonic
-    time at which any frame reached the output. A block is read some time after its
-    last frame was captured, never before: the frames' times are the line through the
-    reads (the output's own rate), moved down to the read that came soonest."""
+    """From a recorder's "<frames so far> <seconds when read> <latency, s>" lines, the
+    monotonic time at which any frame reached the output: each block's last frame was
+    captured its latency before it was read (a null output's monitor gets a block when
+    the server mixes it)."""
     marks = np.loadtxt(times_path, ndmin=2)
-    frames, read = marks[:, 0], marks[:, 1]
-    slope, offset = np.polyfit(frames, read, 1)
-    offset += float(np.min(read - (offset + slope * frames)))
-    return lambda frame: offset + slope * (frame + 1)
+    frames, captured = marks[:, 0] - 1, marks[:, 1] - marks[:, 2]
+    return lambda frame: float(np.interp(frame, frames, captured))
 
 
 def after_call(heard_at, frame, ms):
