@@ -119,14 +119,25 @@ git ls-files -z --cached --others --exclude-standard |
   tar -c --null --files-from=- --ignore-failed-read 2>/dev/null | tar -x -C "$root$tree"
 source scripts/release-env.sh
 
-# inside NAME COMMAND: runs COMMAND (a bash command line of ours) in the tree inside the
-# root, with a clean environment, its output in build-debian13/NAME.log.
+# inside [--online] NAME COMMAND: runs COMMAND (a bash command line of ours) in the tree
+# inside the root, with a clean environment, its output in build-debian13/NAME.log.
+# Without --online it runs in a network namespace of its own, with only a loopback: a
+# chroot shares the machine's abstract sockets, and with them the X servers' (an Xvfb
+# started inside would take a display number that one outside holds, and the programs
+# inside would reach that one).
 inside() {
+  local online=0
+  if [ "$1" = --online ]; then
+    online=1
+    shift
+  fi
   local name=$1 command=$2 begin=$SECONDS
-  if chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb \
-    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" \
-    /bin/bash -c "set -euo pipefail; cd $tree; $command" >"$out/$name.log" 2>&1; then
+  local run=(chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM=dumb
+    PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
+    SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH"
+    /bin/bash -c "set -euo pipefail; cd $tree; $command")
+  [ $online -eq 1 ] || run=(unshare --net sh -c 'ip link set lo up && exec "$@"' sh "${run[@]}")
+  if "${run[@]}" >"$out/$name.log" 2>&1; then
     log "$name: passed in $((SECONDS - begin)) s"
   else
     log "$name: FAILED after $((SECONDS - begin)) s; the end of $out/$name.log:"
@@ -137,7 +148,11 @@ inside() {
 }
 
 log "Debian $(cat "$root/etc/debian_version") root ready in $root"
-inside install 'bash scripts/install-deps.sh'
+# What the package's build and test install for themselves (scripts/build-deb.sh,
+# scripts/test-deb.sh), installed here while the root reaches the archive.
+inside --online install 'bash scripts/install-deps.sh &&
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
+    dpkg-dev lintian desktop-file-utils man-db'
 inside build 'cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_WERROR=ON &&
   cmake --build build -j"$(nproc)"'
 inside ctest 'QUILLMOOR_TEST_ARTIFACTS=$PWD/build/test-artifacts \
