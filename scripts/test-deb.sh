@@ -18,7 +18,7 @@
 # Leaves the machine as it was: the package purged, the user and its files removed.
 # A quillmoor package installed before the test stops it at once: the test would
 # replace and purge that one.
-# Run as root on Debian 12 (a CI machine or a container).
+# Run as root on Debian 12 or 13 (a CI machine, a container or a chroot).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
