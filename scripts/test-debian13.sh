@@ -106,6 +106,9 @@ bind() {  # bind FROM TARGET-IN-ROOT
   mkdir -p "$root$2"
   mount --bind "$1" "$root$2"
   mounted+=("$root$2")
+  # Where / is shared (systemd's default) a bind joins its source's peer group: as a
+  # slave, what is mounted or unmounted under it here does not reach the machine's own.
+  mount --make-slave "$root$2"
 }
 for dir in /proc /sys /dev /dev/pts; do bind "$dir" "$dir"; done
 mkdir -p "$cache/apt-archives-$suite"
