@@ -145,7 +145,10 @@ inside() {
   else
     log "$name: FAILED after $((SECONDS - begin)) s; the end of $out/$name.log:"
     tail -n 60 "$out/$name.log" | sed 's/^/  /' >&2
-    [ ! -d "$root$tree/build/test-artifacts" ] || cp -r "$root$tree/build/test-artifacts" "$out/"
+    local kept
+    for kept in build/test-artifacts build-deb/test-deb; do
+      [ ! -d "$root$tree/$kept" ] || cp -r "$root$tree/$kept" "$out/"
+    done
     return 1
   fi
 }
