@@ -10,8 +10,8 @@
 # QUILLMOOR_DEBIAN13_CACHE), keyed by what makes it and made again after a week; each
 # run works in a copy of it, removed at the end, so nothing one run installed or left
 # reaches the next. The packages apt downloads are kept in the cache as well (apt checks
-# each against the archive's signed index before it installs it). Logs, and the failed
-# pixel checks' pictures, end up in build-debian13/.
+# each against the archive's signed index before it installs it). Logs end up in
+# build-debian13/, and after a failure the tests' pictures and the package test's files.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
