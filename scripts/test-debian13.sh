@@ -34,10 +34,14 @@ include=ca-certificates,git
 recipe=1
 max_age_days=7
 
-if ! command -v debootstrap >/dev/null; then
+# debootstrap, and ip for the loopback of the tests' network namespace.
+tools=()
+command -v debootstrap >/dev/null || tools+=(debootstrap)
+command -v ip >/dev/null || tools+=(iproute2)
+if [ ${#tools[@]} -gt 0 ]; then
   apt-get -o DPkg::Lock::Timeout=900 update -qq
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq \
-    --no-install-recommends debootstrap
+    --no-install-recommends "${tools[@]}"
 fi
 
 # The archive: the site of this machine's own release in its apt sources (not the
