@@ -5,7 +5,8 @@
 # the binary by dpkg-shlibdeps. The version is VERSION's, which the top entry of
 # packaging/deb/changelog must name. The same commit gives the same bytes: every time
 # stamp is the last commit's (SOURCE_DATE_EPOCH), the binary holds no path of this
-# machine. Run on Debian 12 (installs what it needs with sudo).
+# machine. Run on Debian 12 or 13 (installs what it needs with sudo); the package is for
+# the release it is built on.
 set -euo pipefail
 shopt -s inherit_errexit
 cd "$(dirname "$0")/.."

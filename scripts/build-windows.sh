@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes the Windows release on Debian 12 (as root, or with sudo at hand): installs the
+# Makes the Windows release on Debian 12 or 13 (as root, or with sudo at hand): installs the
 # MinGW-w64 cross compilers and the tools, builds SDL2, FreeType, GoogleTest and Google
 # Benchmark (static) and mpg123 (a DLL) for win64 from Debian's own source packages (the
 # versions the Linux build uses) into a cache, cross-builds Quillmoor in build-windows/,
@@ -64,7 +64,7 @@ bash scripts/third-party-notice.sh windows >"$stage/THIRD-PARTY-NOTICES.txt"
 mkdir -p "$stage/licenses"
 cp /usr/share/doc/libsdl2-2.0-0/copyright "$stage/licenses/SDL2.txt"
 cp /usr/share/doc/libfreetype6/copyright "$stage/licenses/FreeType.txt"
-cp /usr/share/doc/libmpg123-0/copyright "$stage/licenses/mpg123.txt"
+cp /usr/share/doc/libmpg123-dev/copyright "$stage/licenses/mpg123.txt"
 cp /usr/share/doc/libstb-dev/copyright "$stage/licenses/stb.txt"
 cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$stage/licenses/MinGW-w64.txt"
 cp /usr/share/doc/gcc-mingw-w64-base/copyright "$stage/licenses/GCC-runtime.txt"

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Quillmoor need.
-# Run as root on Debian 12. Quick when everything is already there.
+# Run as root on Debian 12 or 13. Quick when everything is already there.
 set -euo pipefail
 
 packages=(
   build-essential cmake pkg-config clang-format
-  # the fuzz build: clang with libFuzzer and its sanitizer runtimes
-  clang libclang-rt-14-dev
+  # the fuzz build: clang with libFuzzer and its sanitizer runtimes (libclang-rt-dev is
+  # the runtime of the release's default clang, as clang is the compiler)
+  clang libclang-rt-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libmpg123-dev libstb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # data pack tools and sources

@@ -3,6 +3,8 @@
 #   SOURCE_DATE_EPOCH   (exported) the time of the last commit, unless already set: every
 #                       time stamp in the packages is this one, so that a build from the
 #                       same commit gives the same bytes
+#   QUILLMOOR_DEBIAN    the release of this machine, e.g. "Debian 13", whose packages the
+#                       build takes its libraries from
 QUILLMOOR_VERSION=$(head -n1 VERSION)
 [[ $QUILLMOOR_VERSION =~ ^[0-9]+\.[0-9]+\.[0-9]+$ ]] || {
   echo "VERSION holds '$QUILLMOOR_VERSION': give it as MAJOR.MINOR.PATCH" >&2
@@ -16,3 +18,4 @@ if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
   }
 fi
 export SOURCE_DATE_EPOCH
+QUILLMOOR_DEBIAN="Debian $(. /etc/os-release && echo "${VERSION_ID:-$VERSION_CODENAME}")"

@@ -4,7 +4,8 @@
 # for the two. Both are made from the files of this tree, with every time stamp the last
 # commit's: built again from the same commit, they come out byte for byte the same
 # (scripts/check-reproducible.sh shows it). Quick when the Windows libraries are built
-# already (their cache, see scripts/windows/deps.sh). Run on Debian 12 as root or with
+# already (their cache, see scripts/windows/deps.sh). Run on Debian 12 (where releases
+# are made; on 13 it makes that release's package) as root or with
 # sudo at hand (both builds install what they need).
 set -euo pipefail
 shopt -s inherit_errexit

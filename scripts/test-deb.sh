@@ -18,7 +18,7 @@
 # Leaves the machine as it was: the package purged, the user and its files removed.
 # A quillmoor package installed before the test stops it at once: the test would
 # replace and purge that one.
-# Run as root on Debian 12 (a CI machine or a container).
+# Run as root on Debian 12 or 13 (a CI machine, a container or a chroot).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -101,6 +101,10 @@ log "version $version in the control file and the manual page; copyright file an
 
 scratch=$(mktemp -d /tmp/quillmoor-deb.XXXXXX)
 chmod 0755 "$scratch"
+# What the user's program writes (its audio output): in the scratch folder, which the
+# user can reach wherever this tree is (under /root it could not), copied to $out/user
+# at the end.
+user_out="$scratch/output"
 user="qm-test-$$"
 installed=""
 cleanup() {
@@ -111,8 +115,8 @@ cleanup() {
   fi
   if id "$user" >/dev/null 2>&1; then userdel "$user" 2>/dev/null || true; fi
   if getent group "$user" >/dev/null; then groupdel "$user" 2>/dev/null || true; fi
+  [ ! -d "$user_out" ] || cp -r "$user_out" "$out/user"
   rm -rf "$scratch"
-  [ -d "$out/user" ] && chown -R root:root "$out/user"
   exit $status
 }
 source tests/desktop/lib/x_session.sh
@@ -134,8 +138,8 @@ log "installed $(dpkg-query -W -f='${Package} ${Version}' quillmoor)"
 
 home="$scratch/home of tester"
 useradd --no-create-home --home-dir "$home" --shell /bin/sh --user-group "$user"
-mkdir -p "$home" "$out/user"
-chown "$user:$user" "$home" "$out/user"
+mkdir -p "$home" "$user_out"
+chown "$user:$user" "$home" "$user_out"
 work="$home/.local/share/quillmoor"
 pack=/usr/share/games/quillmoor
 
@@ -174,7 +178,7 @@ inventory() {
 # --- First start ----------------------------------------------------------------------
 
 step=first-start
-audio="$out/user/audio-1.raw"
+audio="$user_out/audio-1.raw"
 start_as_user / "$audio"
 answer_question Escape
 wait_screen 20 menu is_menu || fail "no menu"
@@ -271,7 +275,7 @@ cmp -s "$user_before" <(inventory "$work") || fail "the upgrade changed the user
 # The pointer away from the menu's items: the first start ended with a click on the last
 # one, and the item under the pointer is the one highlighted.
 xdotool mousemove 320 160
-start_as_user "$scratch" "$out/user/audio-2.raw"
+start_as_user "$scratch" "$user_out/audio-2.raw"
 answer_question Escape
 wait_screen 20 menu-2 is_menu || fail "no menu"
 colour_is "$out/menu-2.png" 100x60+0+0 0,90,0 4 || fail "the user's own back.bmp is not shown"

@@ -8,6 +8,8 @@
 #   thread sanitizer  the sound tests under the thread sanitizer
 #   debian package    the .deb built, installed, driven as a new user, purged (as root)
 #   windows           the win64 release cross-built, its tests and the exe under Wine
+#   debian 13         on a Debian 12 machine: in a Debian 13 root, the install, the build
+#                     with warnings as errors, every test and the .deb (skipped on 13)
 # Every stage runs even after one failed, so that one run shows all that is wrong; the
 # exit code is non-zero when any failed. --fail-fast stops at the first failed stage.
 # A failed pixel check leaves its pictures in <build>/test-artifacts.
@@ -28,6 +30,7 @@ done
 jobs=$(nproc)
 stage_lines=()
 failed_stages=()
+skipped_stages=()
 
 # Prints the summary and exits: 0 when every stage passed.
 finish() {
@@ -35,11 +38,15 @@ finish() {
   echo "=== Summary"
   local line
   for line in "${stage_lines[@]}"; do echo "$line"; done
+  local IFS=,
   if [ ${#failed_stages[@]} -eq 0 ]; then
-    echo "All ${#stage_lines[@]} stages passed."
+    if [ ${#skipped_stages[@]} -eq 0 ]; then
+      echo "All ${#stage_lines[@]} stages passed."
+    else
+      echo "All ${#stage_lines[@]} stages passed or skipped (skipped: ${skipped_stages[*]})."
+    fi
     exit 0
   fi
-  local IFS=,
   echo "FAILED: ${failed_stages[*]} (${#failed_stages[@]} of ${#stage_lines[@]} stages)"
   exit 1
 }
@@ -58,7 +65,12 @@ stage() {
   )
   rc=$?
   local took=$((SECONDS - start)) result=passed
-  if [ $rc -ne 0 ]; then
+  # 77: the stage does not apply to this machine.
+  if [ $rc -eq 77 ]; then
+    result=skipped
+    rc=0
+    skipped_stages+=("$name")
+  elif [ $rc -ne 0 ]; then
     result=FAILED
     failed_stages+=("$name")
   fi
@@ -124,4 +136,5 @@ stage "fuzz replay" fuzz_replay
 stage "thread sanitizer" thread_sanitizer_tests
 stage "debian package" debian_package_tests
 stage windows bash scripts/test-windows.sh
+stage "debian 13" bash scripts/test-debian13.sh
 finish

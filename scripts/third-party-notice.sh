@@ -25,7 +25,7 @@ upstream() {
 where() {
   local package=$1 version=$2
   echo "Debian source package $package $version:"
-  echo "    apt-get source $package=$version   (Debian 12, with a deb-src line), or"
+  echo "    apt-get source $package=$version   ($QUILLMOOR_DEBIAN, with a deb-src line), or"
   echo "    https://snapshot.debian.org/package/$package/${version//+/%2B}/"
 }
 
@@ -58,7 +58,7 @@ texts are in /usr/share/doc/quillmoor/copyright and /usr/share/games/quillmoor/f
 EOF
 fi
 cat <<EOF
-Each is taken from Debian 12 at the version named, and its source is Debian's source
+Each is taken from $QUILLMOOR_DEBIAN at the version named, and its source is Debian's source
 package of that version.
 
 FreeType acknowledgement: Portions of this software are copyright (c) $ft_year

@@ -199,7 +199,7 @@ inline ChildReport RunInChild(const std::function<std::vector<long long>()>& wor
   while (::read(fds[0], &v, sizeof v) == static_cast<ssize_t>(sizeof v)) report.values.push_back(v);
   ::close(fds[0]);
   int status = 0;
-  struct rusage usage {};
+  struct rusage usage = {};
   if (::wait4(pid, &status, 0, &usage) == pid) {
     report.exitedNormally = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     report.peakGrowthKiB = usage.ru_maxrss - parentKiB;

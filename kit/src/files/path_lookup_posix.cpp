@@ -40,7 +40,7 @@ bool SameButAsciiCase(std::string_view a, std::string_view b) {
 }
 
 bool Exists(const std::string& path) {
-  struct stat info {};
+  struct stat info = {};
   return ::stat(path.c_str(), &info) == 0;
 }
 

@@ -38,7 +38,7 @@ class UniqueFd {
 UniqueFd OpenRegularFd(const std::string& utf8Path, FileFacts* facts) {
   UniqueFd fd(::open(utf8Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
   if (!fd) return fd;
-  struct stat info {};
+  struct stat info = {};
   if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0) {
     return UniqueFd(-1);
   }

@@ -28,6 +28,9 @@ thread_local int frees = 0;
 }  // namespace
 
 // The replacements pair malloc with free; GCC cannot see that they replace each other.
+// The nothrow form is replaced too: GoogleTest (1.15) allocates with it and frees with
+// plain delete, which under the address sanitizer would pair the sanitizer's new with
+// our free.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t bytes) {
@@ -35,11 +38,16 @@ void* operator new(std::size_t bytes) {
   if (void* p = std::malloc(bytes == 0 ? 1 : bytes)) return p;
   throw std::bad_alloc();
 }
+void* operator new(std::size_t bytes, const std::nothrow_t&) noexcept {
+  if (counting) ++allocations;
+  return std::malloc(bytes == 0 ? 1 : bytes);
+}
 void operator delete(void* p) noexcept {
   if (counting && p != nullptr) ++frees;
   std::free(p);
 }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 #pragma GCC diagnostic pop
 
 namespace {

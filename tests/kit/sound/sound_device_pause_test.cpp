@@ -28,7 +28,8 @@ class SoundDevicePauseTest : public testing_support::DeviceMixerTest {
     // The mixer's own calls work inside: it does not hold its lock while it tells the
     // device (the audio callback takes the device's lock, then the mixer's).
     kit::detail::SetAudioDevicePause([this](bool pause) {
-      calls_.push_back({pause, kit::detail::PlayingVoiceCount()});
+      const int voices = kit::detail::PlayingVoiceCount();
+      calls_.push_back({pause, voices});
     });
   }
   void TearDown() override {
