@@ -10,8 +10,9 @@
 #   cues      one match (00:05): every sound of the program's sound log heard at the
 #             output, in order, each within one audio buffer of where the log puts it
 #   outputs   the only output removed and brought back on the menu, while the music
-#             plays and in a paused match: the program keeps running (the clock goes on)
-#             and its sound is in the returned output within 2 s
+#             plays and in a paused match: the program keeps running (the clock goes on),
+#             the music's stream is in the returned output within 2 s, and at rest the
+#             next sound is heard there
 #   late      started while the server has no output, one added later: no crash, and
 #             sound within 2 s
 # Ends with the count of passed runs per server, driver and case.
@@ -100,32 +101,18 @@ expect_clean_end() {  # expect_clean_end SECONDS
     fail "unexpected output: $(other_output "$out/program.log" | head -n 3)"
 }
 
-# The index of the server's output NAME, and whether the program's stream plays into it.
-output_index() { pactl list short sinks | awk -v n="$1" '$2 == n { print $1 }'; }
-program_plays_into() {  # program_plays_into NAME: prints the stream's index when it does
-  local sink
-  sink=$(output_index "$1")
-  [ -n "$sink" ] || return 0
-  pactl list sink-inputs | awk -v sink="$sink" '
-    /^Sink Input #/ { input = substr($3, 2); on = 0 }
-    /^[ \t]*Sink: / { on = ($2 == sink) }
-    /application.name = "Quillmoor"/ { if (on) print input }'
-}
+# Whether the program's stream plays into output NAME (its index when it does).
+program_plays_into() { streams_into "$1" Quillmoor; }
 
-# Level of what reaches the output in the next TENTHS tenths of a second.
-level_at_output() {  # level_at_output RECORDING TENTHS
-  next_level "$1" "$2"
-}
-
-# The output is back: the program's stream plays into it within 2 s of its return.
+# The output is back while the music plays: the program's stream plays into it within
+# 2 s of its return. (At rest the program has no stream: the next sound opens one.)
 expect_stream_back_within_2s() {
-  local start=$SECONDS end
+  local end
   end=$(($(date +%s%N) + 2000000000))
   while [ -z "$(program_plays_into hdmi)" ]; do
     [ "$(date +%s%N)" -lt "$end" ] || fail "no stream into the returned output within 2 s"
     sleep 0.05
   done
-  : "$start"
 }
 
 # --- The cases; each runs in a subshell of its own ---------------------------------
@@ -188,14 +175,14 @@ EOF
 
 case_outputs() {
   start_program "$run_dir"
-  # On the menu: nothing plays; the next sound after the output's return is heard.
+  # On the menu: nothing plays (the device rests); the next sound after the output's
+  # return is heard.
   output_remove
   sleep 2
   output_add hdmi
-  expect_stream_back_within_2s
   record_start hdmi "$out/menu.raw"
   xdotool key Return  # the enter sound
-  [ "$(level_at_output "$out/menu.raw" 6)" -ge 300 ] || fail "no sound after the output came back on the menu"
+  [ "$(next_level "$out/menu.raw" 6)" -ge 300 ] || fail "no sound after the output came back on the menu"
   record_stop
   wait_screen 20 full is_match_clock || fail "no timer screen"
   xdotool key space
@@ -211,7 +198,7 @@ case_outputs() {
   output_add hdmi
   expect_stream_back_within_2s
   record_start hdmi "$out/music.raw"
-  [ "$(level_at_output "$out/music.raw" 10)" -ge 300 ] || fail "no music after the output came back"
+  [ "$(next_level "$out/music.raw" 10)" -ge 300 ] || fail "no music after the output came back"
   record_stop
   # In a paused match: the music is heard again when the match goes on.
   xdotool key space
@@ -219,12 +206,11 @@ case_outputs() {
   output_remove
   sleep 2
   output_add hdmi
-  expect_stream_back_within_2s
   record_start hdmi "$out/paused.raw"
-  [ "$(level_at_output "$out/paused.raw" 5)" -le 30 ] || fail "sound while the match is paused"
+  [ "$(next_level "$out/paused.raw" 5)" -le 30 ] || fail "sound while the match is paused"
   xdotool key space
   sleep 0.3
-  [ "$(level_at_output "$out/paused.raw" 10)" -ge 300 ] || fail "no music when the paused match went on"
+  [ "$(next_level "$out/paused.raw" 10)" -ge 300 ] || fail "no music when the paused match went on"
   record_stop
   kill -TERM "$program_pid"
   expect_clean_end 8
@@ -242,10 +228,9 @@ case_late() {
   start_program "$run_dir"
   sleep 1
   output_add hdmi
-  expect_stream_back_within_2s
   record_start hdmi "$out/late.raw"
   xdotool key Return
-  [ "$(level_at_output "$out/late.raw" 6)" -ge 300 ] || fail "no sound once an output was there"
+  [ "$(next_level "$out/late.raw" 6)" -ge 300 ] || fail "no sound once an output was there"
   record_stop
   kill -TERM "$program_pid"
   expect_clean_end 8

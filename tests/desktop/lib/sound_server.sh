@@ -11,6 +11,9 @@
 #                                 FILE (raw 16-bit stereo at 44.1 kHz); sets record_pid
 #   record_stop                   ends the recording
 #   program_streams               the number of playback streams the program has there
+#   streams_into NAME [APP]       the playback streams into output NAME, one index a
+#                                 line: APP's (its application name), or any but the
+#                                 test's own
 # A failure calls the caller's `fail`.
 
 sound_server_pids=()
@@ -120,4 +123,16 @@ record_stop() {
 
 program_streams() {
   pactl list sink-inputs | grep -c 'application.name = "Quillmoor"' || true
+}
+
+streams_into() {  # streams_into NAME [APP]
+  local sink
+  sink=$(pactl list short sinks | awk -v n="$1" '$2 == n { print $1 }')
+  [ -n "$sink" ] || return 0
+  pactl list sink-inputs | awk -v sink="$sink" -v app="${2:-}" '
+    function done_one() { if (on && (app == "" ? name != "keep-running" : name == app)) print input }
+    /^Sink Input #/ { done_one(); input = substr($3, 2); on = 0; name = "" }
+    /^[ \t]*Sink: / { on = ($2 == sink) }
+    /^[ \t]*application.name = / { name = $0; sub(/^[^"]*"/, "", name); sub(/"$/, "", name) }
+    END { done_one() }'
 }

@@ -43,18 +43,6 @@ start_xvfb 640x480 "$out_root/xvfb.log" || fail "Xvfb did not start"
 wine_start "$WINEPREFIX"
 trap 'status=$?; stop_session || status=1; wine_stop; sound_server_stop; exit $status' EXIT
 
-# Streams into the output other than the test's own (Wine names its streams itself).
-streams_into_hdmi() {
-  local sink
-  sink=$(pactl list short sinks | awk '$2 == "hdmi" { print $1 }')
-  [ -n "$sink" ] || return 0
-  pactl list sink-inputs | awk -v sink="$sink" '
-    /^Sink Input #/ { if (on && !ours) n++; on = 0; ours = 0 }
-    /^[ \t]*Sink: / { on = ($2 == sink) }
-    /application.name = "keep-running"/ { ours = 1 }
-    END { if (on && !ours) n++; if (n) print n }'
-}
-
 # The start-up question under Wine: the one "Quillmoor" window narrower than the screen.
 question_window() {
   xwininfo -root -tree | awk '!found && index($0, "\"Quillmoor\"") {
@@ -116,7 +104,7 @@ shot in-gap
   fail "the clock stopped while the output was gone"
 output_add hdmi
 end=$(($(date +%s%N) + 2000000000))
-while [ -z "$(streams_into_hdmi)" ]; do
+while [ -z "$(streams_into hdmi)" ]; do  # Wine names its streams itself
   [ "$(date +%s%N)" -lt "$end" ] || fail "no stream into the returned output within 2 s"
   sleep 0.05
 done
