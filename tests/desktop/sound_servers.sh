@@ -250,12 +250,14 @@ run_case() {
   log "$run: passed"
 }
 
-# SOUND_SERVERS and SOUND_DRIVERS narrow the runs (for trying one by hand).
+# SOUND_SERVERS, SOUND_DRIVERS and SOUND_CASES narrow the runs (for trying one by hand).
 read -r -a servers <<<"${SOUND_SERVERS:-pulseaudio pipewire}"
 read -r -a drivers <<<"${SOUND_DRIVERS:-default pulseaudio pipewire}"
+cases=" ${SOUND_CASES:-endings cues outputs late} "
 declare -A passed tried
 failed=0
 attempt() {
+  [[ $cases == *" $3 "* ]] || return 0
   local key="$1/$2/$3"
   tried[$key]=$((${tried[$key]:-0} + 1))
   if (run_case "$@"); then

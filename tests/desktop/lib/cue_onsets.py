@@ -21,6 +21,7 @@ RATE = 44100
 SEARCH = RATE // 4  # frames either side of where the log puts a sound
 PROBE = RATE // 4   # the first quarter second of a sound is what is looked for
 BUFFER = 1024       # the frames of one audio buffer of the kit's
+TOGETHER_MS = 50    # sounds started this close are looked for as one
 
 
 def mono(path):
@@ -79,22 +80,24 @@ def main():
     if not plays:
         print("no sound was played")
         return 1
-    # Sounds started at the same moment (the whistle and the music) are heard together.
+    # Sounds started together (the whistle and the music, a few milliseconds apart when
+    # the first opens the device) are heard together.
     starts = []
     for ms, path in plays:
-        if starts and starts[-1][0] == ms:
-            starts[-1][1].append(path)
+        if starts and ms - starts[-1][0] <= TOGETHER_MS:
+            starts[-1][1].append((ms - starts[-1][0], path))
         else:
-            starts.append((ms, [path]))
+            starts.append((ms, [(0, path)]))
     first_ms, first_at = plays[0][0], None
     missing = 0
     found = []  # (ms after the first, frames off where the log puts it, line)
     for ms, paths in starts:
         cue = np.zeros(PROBE)
-        for one in paths:
-            samples = mono(f"{cues_dir}/{one.replace('/', '_')}.raw")[:PROBE]
-            cue[: len(samples)] += samples
-        path = " + ".join(paths)
+        for after_ms, one in paths:
+            skip = after_ms * RATE // 1000
+            samples = mono(f"{cues_dir}/{one.replace('/', '_')}.raw")[: PROBE - skip]
+            cue[skip : skip + len(samples)] += samples
+        path = " + ".join(one for _, one in paths)
         if first_at is None:
             at, score = best_match(recording, cue, 0, len(recording))
             if at is None or score < 0.5:

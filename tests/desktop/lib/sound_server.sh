@@ -97,10 +97,11 @@ output_remove() {
 }
 
 record_start() {  # record_start NAME FILE
-  # A null output of PulseAudio's passes nothing to its monitor while no stream plays
-  # into it; a card's output runs on its own clock. A silent stream keeps it so.
+  # With no stream asking for a short latency, a null output of PulseAudio's mixes up to
+  # two seconds ahead and passes that to its monitor at once; a card's output plays on
+  # its own clock. A silent stream with a short latency keeps it near the time.
   pacat --playback --device="$1" --raw --format=s16le --rate=44100 --channels=2 \
-    --client-name=keep-running </dev/zero >/dev/null 2>&1 &
+    --latency-msec=20 --client-name=keep-running </dev/zero >/dev/null 2>&1 &
   keep_running_pid=$!
   parecord --device="$1.monitor" --raw --format=s16le --rate=44100 --channels=2 \
     --latency-msec=10 "$2" 2>"$2.log" &
