@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows release's quillmoor.exe under Wine playing into a real PulseAudio server
 # (`pulseaudio -n`, one null output and no fallback) through Wine's WASAPI, with SDL's
-# default audio driver, as a Windows machine plays into its audio service:
+# default audio driver (WINDOWS_AUDIO_DRIVER names another, e.g. directsound), as a
+# Windows machine plays into its audio service:
 #   credits  ended from the menu by "終了" and the credits: exit code 0 within 20 s
 #   closed   ended on the menu by closing the window: exit code 0 within 8 s
 #   output   the music heard at the output's monitor, the only output removed for 3 s
@@ -55,7 +56,10 @@ start_program() {
   cp -r "$release_dir" "$folder"
   # The menu highlights the item under the pointer: rest it on the title.
   xdotool mousemove 320 160
-  (cd "$folder" && exec env -u SDL_AUDIODRIVER "$WINE" quillmoor.exe >"$out/program.log" 2>&1) &
+  local driver=()
+  [ -z "${WINDOWS_AUDIO_DRIVER:-}" ] || driver=(SDL_AUDIODRIVER="$WINDOWS_AUDIO_DRIVER")
+  (cd "$folder" && exec env -u SDL_AUDIODRIVER "${driver[@]}" "$WINE" quillmoor.exe \
+    >"$out/program.log" 2>&1) &
   program_pid=$!
   wait_for 60 question_window >/dev/null || fail "no start-up question"
   local box end=$((SECONDS + 30))
