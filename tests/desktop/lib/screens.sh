@@ -5,12 +5,15 @@
 # Top-level windows named "Quillmoor": the start-up question, then the main window
 # (the one as large as the screen).
 # awk reads the whole list: a reader that stops early would end xwininfo with SIGPIPE.
+# The root's window tree; whatever it could list when a window goes away while it asks
+# (xwininfo then fails with BadWindow, which must not end a script run with errexit).
+window_tree() { xwininfo -root -tree 2>/dev/null || true; }
 question_window() {
-  xwininfo -root -tree |
+  window_tree |
     awk '!found && index($0, "\"Quillmoor\"") && !index($0, "640x480+") { print $1; found = 1 }'
 }
 main_window() {
-  xwininfo -root -tree |
+  window_tree |
     awk '!found && index($0, "\"Quillmoor\"") && index($0, "640x480+") { print $1; found = 1 }'
 }
 # Answers the start-up question with KEY until the main window shows: on a busy machine

@@ -44,7 +44,7 @@ source "$here/lib/audio.sh"
 # (the main window shows briefly at other sizes before it fills the screen, and a Return
 # it received would enter the timer).
 question_window() {
-  xwininfo -root -tree | awk '!found && index($0, "\"Quillmoor\"") {
+  window_tree | awk '!found && index($0, "\"Quillmoor\"") {
       split($0, a, /\)  /); split(a[2], g, "x"); if (g[1] + 0 < 600) { print $1; found = 1 } }'
 }
 # Answers Yes (Return) once the box is there, and asks again only after the box is gone

@@ -46,7 +46,7 @@ trap 'status=$?; stop_session || status=1; wine_stop; sound_server_stop; exit $s
 
 # The start-up question under Wine: the one "Quillmoor" window narrower than the screen.
 question_window() {
-  xwininfo -root -tree | awk '!found && index($0, "\"Quillmoor\"") {
+  window_tree | awk '!found && index($0, "\"Quillmoor\"") {
       split($0, a, /\)  /); split(a[2], g, "x"); if (g[1] + 0 < 600) { print $1; found = 1 } }'
 }
 start_program() {
