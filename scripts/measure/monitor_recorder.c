@@ -26,12 +26,12 @@ int main(int argc, char** argv) {
   }
   signal(SIGTERM, on_signal);
   signal(SIGINT, on_signal);
-  const pa_sample_spec spec = {PA_SAMPLE_S16LE, 44100, 2};
+  const pa_sample_spec format = {PA_SAMPLE_S16LE, 44100, 2};
   const uint32_t block = 441 * 4;
   pa_buffer_attr attr = {(uint32_t)-1, (uint32_t)-1, (uint32_t)-1, (uint32_t)-1, block};
   int error = 0;
   pa_simple* s = pa_simple_new(NULL, "monitor-recorder", PA_STREAM_RECORD, argv[1], "monitor",
-                               &spec, NULL, &attr, &error);
+                               &format, NULL, &attr, &error);
   if (s == NULL) {
     fprintf(stderr, "monitor_recorder: %s\n", pa_strerror(error));
     return 1;
