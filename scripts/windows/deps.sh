@@ -4,22 +4,28 @@
 # versions and the cross compiler's. Each build function prints its folder (the install
 # prefix) on stdout; a second run finds it and takes no time.
 #   windows_build_deps        SDL2, FreeType, GoogleTest, Benchmark: static libraries
-#   windows_build_mpg123_dll  mpg123 as a DLL (libmpg123-0.dll), which the release ships
-#                             beside the exe: its licence (LGPL) lets users put another
-#                             build in its place. A cache of its own, so that the others
-#                             are not built again when only its recipe changes.
+#   windows_build_mpg123_dll, windows_build_microhttpd_dll, windows_build_qrencode_dll
+#                             mpg123 (libmpg123-0.dll), libmicrohttpd
+#                             (libmicrohttpd-12.dll) and libqrencode (libqrencode.dll) as
+#                             DLLs, which the release ships beside the exe: their licence
+#                             (LGPL) lets users put another build in their place. Each in a
+#                             cache of its own, so that the others are not built again when
+#                             only its recipe changes.
 #
 # Sourced by scripts/build-windows.sh: windows_install_packages, windows_add_source_archive,
-# windows_build_deps, windows_build_mpg123_dll.
+# windows_build_deps and the windows_build_*_dll.
 
 # Bumped when the way the libraries are built changes, so a stale cache is not reused.
 windows_deps_recipe=2
 windows_mpg123_dll_recipe=1
+windows_microhttpd_dll_recipe=1
+windows_qrencode_dll_recipe=1
 
 windows_install_packages() {
   local packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
     binutils-mingw-w64-x86-64 wine64 wine zip unzip dpkg-dev make cmake pkg-config python3-pefile
     googletest libstb-dev libsdl2-dev libfreetype-dev libmpg123-dev libbenchmark-dev
+    libmicrohttpd-dev libqrencode-dev
     xvfb xdotool x11-utils imagemagick)
   local missing=()
   for p in "${packages[@]}"; do
@@ -80,6 +86,34 @@ windows_fetch_source() {
   done < <(sed -n '/^Files:/,/^[^ ]/p' "$dsc" | grep '^ ')
   rm -rf "$into"
   dpkg-source -x "$dsc" "$into" >&2
+  rm -rf "$download"
+}
+
+# The upstream tarball of a source package alone, unpacked into $3, without Debian's
+# changes: for a package whose changes do not touch the library built here, so that the
+# build does not depend on whether an archive still has the package's debian.tar (this
+# machine's lacks qrencode's). The tarball is checked against the .dsc's SHA-256 (apt
+# checks the .dsc against the signed archive index).
+windows_fetch_upstream_source() {
+  local package=$1 version=$2 into=$3
+  local download
+  download=$(mktemp -d)
+  (cd "$download" && apt-get source --download-only "$package=$version" >&2) || true
+  local dsc
+  dsc=$(ls "$download"/*.dsc 2>/dev/null | head -n1)
+  [ -n "$dsc" ] || { echo "apt-get source $package=$version gave no .dsc" >&2; rm -rf "$download"; return 1; }
+  local sum size file
+  read -r sum size file < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" |
+    grep -E '^ [0-9a-f]{64} [0-9]+ [^ ]+\.orig\.tar\.[a-z0-9]+$' | head -n1) || true
+  if [ -z "${file:-}" ] || [ ! -f "$download/$file" ] ||
+    ! echo "$sum  $download/$file" | sha256sum -c --quiet >&2; then
+    echo "apt-get source $package=$version gave no upstream tarball matching its .dsc" >&2
+    rm -rf "$download"
+    return 1
+  fi
+  rm -rf "$into"
+  mkdir -p "$into"
+  tar -xf "$download/$file" -C "$into" --strip-components=1 >&2
   rm -rf "$download"
 }
 
@@ -162,40 +196,100 @@ windows_build_deps() {
   echo "$prefix"
 }
 
-windows_build_mpg123_dll() {
-  local mpg123
-  mpg123=$(windows_source_version libmpg123-dev)
+# Builds the library of an installed Linux package as a DLL, at its source version, into
+# a cache folder of its own ($cache/NAME-dll-KEY): runs "BUILD-FUNCTION VERSION WORK
+# PREFIX" once, which must leave the DLL in PREFIX/bin. Prints the prefix.
+# Arguments: NAME RECIPE LINUX-PACKAGE BUILD-FUNCTION.
+windows_build_cached_dll() {
+  local name=$1 recipe=$2 package=$3 build=$4
+  local version
+  version=$(windows_source_version "$package")
   local key
-  key=$( (echo "recipe $windows_mpg123_dll_recipe mpg123 $mpg123"; windows_toolchain_version) |
+  key=$( (echo "recipe $recipe $name $version"; windows_toolchain_version) |
     sha256sum | cut -c1-16)
   local cache=${QUILLMOOR_WINDOWS_DEPS_CACHE:-$HOME/.cache/quillmoor/windows-deps}
-  local prefix=$cache/mpg123-dll-$key
+  local prefix=$cache/$name-dll-$key
   if [ -f "$prefix/.complete" ]; then
     echo "$prefix"
     return 0
   fi
 
-  echo "Building mpg123 $mpg123 as a DLL into $prefix" >&2
+  echo "Building $name $version as a DLL into $prefix" >&2
   rm -rf "$prefix"
   mkdir -p "$prefix"
-  local work=$cache/work-mpg123-dll-$key
+  local work=$cache/work-$name-dll-$key
   rm -rf "$work"
   mkdir -p "$work"
-  windows_fetch_source mpg123 "$mpg123" "$work/mpg123"
-  # The decoding library (no audio output modules), with libgcc linked
-  # in, so that the DLL imports only Windows' own DLLs; no time stamp and no path of this
-  # machine in it, so that the same sources give the same bytes.
+  "$build" "$version" "$work" "$prefix" || { echo "$name did not build as a DLL" >&2; return 1; }
+  compgen -G "$prefix/bin/*.dll" >/dev/null ||
+    { echo "$name's build made no DLL in $prefix/bin" >&2; return 1; }
+
+  rm -rf "$work"
+  touch "$prefix/.complete"
+  echo "$prefix"
+}
+
+# Each DLL below has libgcc linked in, so that it imports only Windows' own DLLs, and
+# holds no time stamp and no path of this machine, so that the same sources give the
+# same bytes.
+
+# The decoding library (no audio output modules).
+windows_make_mpg123_dll() {
+  local version=$1 work=$2 prefix=$3
+  windows_fetch_source mpg123 "$version" "$work/mpg123"
   (cd "$work/mpg123" && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" \
     CC=x86_64-w64-mingw32-gcc-posix CFLAGS="-O2 -ffile-prefix-map=$work/mpg123=mpg123" \
     LDFLAGS="-static-libgcc -Wl,--no-insert-timestamp" --enable-shared --disable-static \
     --disable-modules --with-audio=dummy \
     --with-default-audio=dummy --enable-network=no --with-cpu=x86-64 >&2 &&
-    make -j"$(nproc)" >&2 && make install >&2) ||
-    { echo "mpg123 did not build as a DLL" >&2; return 1; }
-  compgen -G "$prefix/bin/libmpg123-*.dll" >/dev/null ||
-    { echo "mpg123's build made no libmpg123-*.dll in $prefix/bin" >&2; return 1; }
+    make -j"$(nproc)" >&2 && make install >&2)
+}
 
-  rm -rf "$work"
-  touch "$prefix/.complete"
-  echo "$prefix"
+windows_build_mpg123_dll() {
+  windows_build_cached_dll mpg123 "$windows_mpg123_dll_recipe" libmpg123-dev \
+    windows_make_mpg123_dll
+}
+
+# HTTP only: no TLS (the program serves its pages on the local network without it), no
+# documentation, examples or tests. Windows' own threads and sockets (ws2_32).
+windows_make_microhttpd_dll() {
+  local version=$1 work=$2 prefix=$3
+  windows_fetch_source libmicrohttpd "$version" "$work/libmicrohttpd"
+  (cd "$work/libmicrohttpd" && ./configure --host=x86_64-w64-mingw32 --prefix="$prefix" \
+    CC=x86_64-w64-mingw32-gcc-posix \
+    CFLAGS="-O2 -ffile-prefix-map=$work/libmicrohttpd=libmicrohttpd" \
+    LDFLAGS="-static-libgcc -Wl,--no-insert-timestamp" --enable-shared --disable-static \
+    --disable-https --without-gnutls --disable-doc --disable-examples --disable-curl \
+    --disable-nls >&2 &&
+    grep -q '^#define MHD_USE_W32_THREADS 1' MHD_config.h &&
+    make -j"$(nproc)" >&2 && make install >&2)
+}
+
+windows_build_microhttpd_dll() {
+  windows_build_cached_dll libmicrohttpd "$windows_microhttpd_dll_recipe" libmicrohttpd-dev \
+    windows_make_microhttpd_dll
+}
+
+# The library alone (no qrencode tool, so no libpng), thread-safe as Debian's, with
+# winpthreads linked in and not exported. Built with upstream's CMake files: libtool
+# compiles a DLL's objects with DLL_EXPORT defined, which makes MinGW's pthread.h import
+# winpthreads from its DLL. Debian's changes of 4.1.1-1 are left out (its changelog: the
+# qrencode tool's string bounds and configure's output), none of them in the library.
+windows_make_qrencode_dll() {
+  local version=$1 work=$2 prefix=$3
+  windows_fetch_upstream_source qrencode "$version" "$work/qrencode"
+  cmake -S "$work/qrencode" -B "$work/qrencode-build" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON -DWITH_TOOLS=NO -DWITHOUT_PNG=ON \
+    -DWITH_TESTS=NO -DCMAKE_C_FLAGS="-ffile-prefix-map=$work/qrencode=qrencode" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-static -static-libgcc -Wl,--no-insert-timestamp -Wl,--exclude-libs,libpthread.a:libwinpthread.a" >&2 &&
+    cmake --build "$work/qrencode-build" -j"$(nproc)" >&2 &&
+    cmake --install "$work/qrencode-build" >&2 &&
+    # Installed beside its import library; a DLL belongs in bin/, as the others'.
+    mkdir -p "$prefix/bin" && mv "$prefix"/lib/*.dll "$prefix/bin/"
+}
+
+windows_build_qrencode_dll() {
+  windows_build_cached_dll qrencode "$windows_qrencode_dll_recipe" libqrencode-dev \
+    windows_make_qrencode_dll
 }
