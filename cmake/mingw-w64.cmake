@@ -1,7 +1,7 @@
 # Cross-building for 64-bit Windows with Debian's MinGW-w64 compilers. The posix thread
 # model gives std::thread and std::mutex, which the kit's sound read-ahead uses. The C
 # and C++ runtimes are linked in, so the exe imports only Windows' own DLLs and those the
-# release ships beside it (mpg123's).
+# release ships beside it (mpg123's, libmicrohttpd's, libqrencode's).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -12,10 +12,10 @@ set(CMAKE_RC_COMPILER ${QUILLMOOR_MINGW_TRIPLET}-windres)
 set(CMAKE_AR ${QUILLMOOR_MINGW_TRIPLET}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${QUILLMOOR_MINGW_TRIPLET}-ranlib CACHE FILEPATH "")
 
-# The libraries built for Windows (SDL2, FreeType, mpg123, GoogleTest, Benchmark) live
-# under the prefixes the build script passes in QUILLMOOR_WINDOWS_DEPS (a list, the first
-# one searched first); headers and libraries are looked up there and in the MinGW sysroot
-# only, programs on the host.
+# The libraries built for Windows (SDL2, FreeType, mpg123, libmicrohttpd, libqrencode,
+# GoogleTest, Benchmark) live under the prefixes the build script passes in
+# QUILLMOOR_WINDOWS_DEPS (a list, the first one searched first); headers and libraries
+# are looked up there and in the MinGW sysroot only, programs on the host.
 set(CMAKE_FIND_ROOT_PATH /usr/${QUILLMOOR_MINGW_TRIPLET})
 if(DEFINED QUILLMOOR_WINDOWS_DEPS)
   list(PREPEND CMAKE_FIND_ROOT_PATH ${QUILLMOOR_WINDOWS_DEPS})

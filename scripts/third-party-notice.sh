@@ -32,6 +32,8 @@ where() {
 read -r sdl_src sdl_ver < <(source_of libsdl2-dev)
 read -r ft_src ft_ver < <(source_of libfreetype-dev)
 read -r mpg_src mpg_ver < <(source_of libmpg123-dev)
+read -r mhd_src mhd_ver < <(source_of libmicrohttpd-dev)
+read -r qr_src qr_ver < <(source_of libqrencode-dev)
 read -r stb_src stb_ver < <(source_of libstb-dev)
 read -r motoya_src motoya_ver < <(source_of fonts-motoya-l-maruberi)
 read -r dseg_src dseg_ver < <(source_of fonts-dseg)
@@ -82,6 +84,27 @@ mpg123 $(upstream "$mpg_ver") (MP3 decoding)
   Source: $(where "$mpg_src" "$mpg_ver")
   Built for Windows by scripts/windows/deps.sh of Quillmoor's source.
 
+GNU libmicrohttpd $(upstream "$mhd_ver") (the web server of the audience display and the remote)
+  In the release: libmicrohttpd-12.dll, beside quillmoor.exe, which loads it at start.
+  Licence: GNU Lesser General Public License 2.1 or later (licenses/libmicrohttpd.txt).
+  You may put another build of libmicrohttpd with the same interface
+  (libmicrohttpd-12.dll) in its place.
+  Source: $(where "$mhd_src" "$mhd_ver")
+  Built for Windows, without HTTPS, by scripts/windows/deps.sh of Quillmoor's source.
+
+libqrencode $(upstream "$qr_ver") (the QR code of the audience display's address)
+  In the release: libqrencode.dll, beside quillmoor.exe, which loads it at start.
+  Licence: GNU Lesser General Public License 2.1 or later (licenses/libqrencode.txt).
+  You may put another build of libqrencode with the same interface (libqrencode.dll)
+  in its place.
+  Source: $(where "$qr_src" "$qr_ver")
+  Built for Windows from that package's upstream tarball by scripts/windows/deps.sh of
+  Quillmoor's source (Debian's changes, by its changelog, are to the qrencode tool and
+  the build's output, neither of which is built here).
+
+The text of the GNU Lesser General Public License 2.1, which the three libraries above
+name, is licenses/LGPL-2.1.txt.
+
 SDL2 $(upstream "$sdl_ver") (window, input, sound output)
   In the release: linked into quillmoor.exe.
   Licence: zlib (licenses/SDL2.txt).
@@ -105,7 +128,7 @@ GCC runtime libraries: libgcc, libstdc++ of GCC ${gcc_debian%-*} (the C++ runtim
   which builds GCC from Debian's GCC sources $gcc_debian (source package gcc-${gcc_debian%%.*}).
 
 MinGW-w64 runtime $(upstream "$mingw_ver") (start-up code, winpthreads)
-  In the release: linked into quillmoor.exe and libmpg123-0.dll.
+  In the release: linked into quillmoor.exe and the DLLs beside it.
   Licence: Zope Public License 2.1, Expat (MIT) and public domain parts
   (licenses/MinGW-w64.txt).
   Source: $(where "$mingw_src" "$mingw_ver")
@@ -123,7 +146,9 @@ Libraries of the system, which the package depends on and does not hold (the pro
 was built against these versions): SDL2 $(upstream "$sdl_ver") (zlib licence, source
 package $sdl_src), FreeType $(upstream "$ft_ver") (FTL or GPL-2, source package $ft_src),
 fontconfig $(upstream "$fc_ver") (MIT-style, source package $fc_src), mpg123 $(upstream "$mpg_ver")
-(LGPL-2.1, source package $mpg_src).
+(LGPL-2.1, source package $mpg_src), GNU libmicrohttpd $(upstream "$mhd_ver") (LGPL-2.1+,
+source package $mhd_src), libqrencode $(upstream "$qr_ver") (LGPL-2.1+, source package
+$qr_src).
 
 EOF
 fi
