@@ -9,6 +9,8 @@ packages=(
   # the runtime of the release's default clang, as clang is the compiler)
   clang libclang-rt-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libmpg123-dev libstb-dev
+  # the web server and the QR code of its address
+  libmicrohttpd-dev libqrencode-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # data pack tools and sources
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
