@@ -5,7 +5,8 @@
 # ships, what else it holds and the exe's version resource (tests/windows/), makes it
 # again and compares the two zips byte for byte, and runs the release's quillmoor.exe,
 # unzipped, on a virtual display (tests/desktop/windows/), also into a real PulseAudio
-# server through Wine's WASAPI.
+# server through Wine's WASAPI, and asks its web server for the pages and the state over
+# loopback.
 # A failed pixel check leaves its pictures in build-windows/test-artifacts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -57,6 +58,7 @@ mkdir -p "$unzipped"
 unzip -q "$zip_file" -d "$unzipped"
 bash tests/desktop/windows/release.sh "$unzipped/Quillmoor-$version-win64" "$build"
 bash tests/desktop/windows/sound_server.sh "$unzipped/Quillmoor-$version-win64" "$build"
+bash tests/desktop/windows/web.sh "$unzipped/Quillmoor-$version-win64" "$build"
 
 echo "Windows stage: build $((built - started)) s, tests $((tested - built)) s," \
   "release on the desktop $((SECONDS - tested)) s"
