@@ -136,7 +136,7 @@ wait_for 10 grep -m1 '^event: state' "$out/events.txt" >/dev/null || fail "no st
 xdotool key Return
 wait_state 20 screen timer || fail "the state does not name the timer screen after Return on the menu"
 [ "$(state phase)" = ready ] || fail "the timer screen starts in phase $(state phase), not ready"
-while read -r what args; do
+while IFS='|' read -r what args; do
   # shellcheck disable=SC2086  # the curl arguments of the case, split on purpose
   code=$(post /api/command/toggle $args)
   [ "$code" = 401 ] || fail "a toggle $what: $code, not 401 ($(cat "$out/answer.json"))"
@@ -145,8 +145,9 @@ while read -r what args; do
   [ "$(state phase)" = ready ] || fail "a toggle $what changed the phase to $(state phase)"
   log "$step: toggle $what: 401, still ready"
 done <<EOF
-without the PIN
-with a wrong PIN -H X-Quillmoor-Pin:654321
+without the PIN|
+with a wrong PIN|-H X-Quillmoor-Pin:654321
+with a wrong PIN in the query|-G -d pin=000000
 EOF
 code=$(post /api/command/toggle -H "X-Quillmoor-Pin: $pin")
 [ "$code" = 200 ] || fail "a toggle with the PIN: $code ($(cat "$out/answer.json"))"
