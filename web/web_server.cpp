@@ -73,6 +73,10 @@ class Server {
   void Publish(const MatchState& state);
   std::vector<PendingCommand> TakeCommands();
   void Answer(std::uint64_t id, const CommandOutcome& outcome);
+  std::size_t Waiting() {
+    const std::lock_guard lock(mutex_);
+    return waiters_.size();
+  }
 
  private:
   static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char* url,
@@ -524,6 +528,15 @@ std::vector<PendingCommand> TakeCommands() {
 void Answer(std::uint64_t id, const CommandOutcome& outcome) {
   const std::lock_guard lock(serverMutex);
   if (server != nullptr) server->Answer(id, outcome);
+}
+
+}  // namespace web
+
+namespace web {
+
+std::size_t CommandsWaiting() {
+  const std::lock_guard lock(serverMutex);
+  return server != nullptr ? server->Waiting() : 0;
 }
 
 }  // namespace web

@@ -4,6 +4,7 @@
 // takes the commands waiting at the start of its update, answering each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -47,5 +48,7 @@ struct PendingCommand {
 // be answered with Answer(); one left unanswered for 2 s is answered 503 by the server.
 std::vector<PendingCommand> TakeCommands();
 void Answer(std::uint64_t id, const CommandOutcome& outcome);
+// Commands received and not yet answered (for tests and diagnostics).
+std::size_t CommandsWaiting();
 
 }  // namespace web
