@@ -195,7 +195,7 @@ bool Server::Listen(std::string& error) {
         MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         kMaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_COMPLETED,
-        &Server::OnCompleted, this, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
+        &Server::OnCompleted, this, MHD_OPTION_END);
     if (daemon_ != nullptr) {
       port_ = port;
       publisher_ = std::thread([this] { RunPublisher(); });

@@ -21,7 +21,8 @@ struct ServerOptions {
   bool lan = false;  // false: this computer only (127.0.0.1)
   int port = kDefaultPort;
   std::string pin;        // six digits; commands need it
-  std::string webFolder;  // the data pack's web/ files, read once at the start
+  // The data pack's web/ files, read once at the start; the fonts come from font/.
+  std::string webFolder = "web/";
 };
 
 // Starts (or starts again with new options) the server. A taken port: the next free
