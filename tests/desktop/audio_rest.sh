@@ -119,7 +119,7 @@ rc=0
 wait "$program_pid" || rc=$?
 program_pid=""
 [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
-[ "$(cat "$out/program.log")" = "quillmoor: the display was lost" ] ||
+[ "$(without_web_address "$out/program.log")" = "quillmoor: the display was lost" ] ||
   fail "not exactly the one line about the lost display: $(head -n 3 "$out/program.log")"
 log "$run: passed"
 stop_session
