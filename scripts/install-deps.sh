@@ -9,13 +9,16 @@ packages=(
   # the runtime of the release's default clang, as clang is the compiler)
   clang libclang-rt-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libmpg123-dev libstb-dev
-  # the web server and the QR code of its address
+  # the web interface's server and the network screen's QR codes
   libmicrohttpd-dev libqrencode-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # data pack tools and sources
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
   # desktop tests
   xvfb xdotool x11-utils imagemagick openbox
+  # the web interface's tests: a real browser, HTTP from the shell, a second host in a
+  # network namespace
+  chromium curl iproute2
   # the desktop test with an input method: IBus on a D-Bus session, our engine in Python
   ibus dbus-x11 python3-gi gir1.2-ibus-1.0
   # the desktop test on real sound servers: PulseAudio and PipeWire, their tools, and
