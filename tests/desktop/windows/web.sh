@@ -2,9 +2,10 @@
 # The Windows release's web interface: quillmoor.exe under Wine on a virtual display,
 # its Network.ini naming a free port (this computer only, PIN 123456), asked from Linux
 # over loopback (Wine's sockets are the host's), as a browser on the same computer asks:
-#   pages    the address printed at the start; /, /overlay, /remote and /web/clock.ttf
-#            are the release's web/index.html, overlay.html, remote.html and
-#            font/7barP.ttf byte for byte; /api/state is JSON naming the menu
+#   pages    the address printed at the start; /, /overlay, /remote, /web/clock.ttf and
+#            /web/text.otf are the release's web/index.html, overlay.html, remote.html,
+#            font/7barP.ttf and font/bokutachi.otf byte for byte; /api/state is JSON
+#            naming the menu
 #   command  on the timer screen a toggle without the PIN, or with a wrong one, is 401
 #            and changes nothing; with the PIN it is 200 and starts the match: the state
 #            goes from "ready" to "countdown" (also on the event stream) and to "running"
@@ -123,6 +124,7 @@ done <<EOF
 /overlay web/overlay.html text/html
 /remote web/remote.html text/html
 /web/clock.ttf font/7barP.ttf font/ttf
+/web/text.otf font/bokutachi.otf font/otf
 EOF
 answer=$(get /api/state "$out/state.json")
 [ "${answer%% *}" = 200 ] || fail "GET /api/state: $answer"
