@@ -10,6 +10,8 @@ packages=(
   clang libclang-rt-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libmpg123-dev libstb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # QR codes on the network screen, and zbarimg to read them back in the tests
+  libqrencode-dev zbar-tools
   # data pack tools and sources
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
   # desktop tests
