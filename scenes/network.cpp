@@ -253,8 +253,14 @@ void NetworkScreen::Draw() {
   kit::DrawFormattedText(36, 119, kYellow, "PIN %s",
                          network.pin.empty() ? "------" : network.pin.c_str());
   kit::SetFontSize(16);
-  if (running) {
-    kit::DrawFormattedText(230, 126, kWhite, "ポート %d", port);
+  if (running) kit::DrawFormattedText(230, 115, kWhite, "ポート %d", port);
+  if (addresses.empty()) {
+    kit::DrawText(230, 135, "アドレスなし", kGrey);
+  } else if (addresses.size() == 1) {
+    kit::DrawText(230, 135, addresses[0].c_str(), kWhite);
+  } else {
+    kit::DrawFormattedText(230, 135, kWhite, "%s ほか%zu", addresses[0].c_str(),
+                           addresses.size() - 1);
   }
   DrawButton(networkNewPinButton, "新しいPIN (P)", hover == Hover::kNewPin);
 

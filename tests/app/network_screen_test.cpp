@@ -235,6 +235,38 @@ INSTANTIATE_TEST_SUITE_P(Ways, NetworkNewPinTest,
                            return info.param.name;
                          });
 
+// The in-game dialog's caption bar.
+bool IsDialogFrame(const Frame& f) {
+  return f.Pixel(90, 130) == 0x002C78u && f.Pixel(550, 155) == 0x002C78u;
+}
+
+TEST_F(NetworkScreenTest, FileThatCannotBeSavedIsSaidAndTheChoiceStillTakesEffect) {
+  std::filesystem::create_directory(work_ / "Network.ini");
+  harness_.KeepFrames(true);
+  Tap(kOnScreen, kit::key::kL);
+  // The dialog's first pass shows a frame; "了解" is clicked in the next.
+  Move(kOnScreen + 3, 320, 265);
+  Press(kOnScreen + 4);
+  Release(kOnScreen + 5);
+  bool lanOn = false;
+  harness_.OnPresent([&](const Frame& f) {
+    if (f.index == kOnScreen + 10) lanOn = web::LanOn();
+  });
+  Close(kOnScreen + 12);
+  Run();
+  int dialogs = 0;
+  bool before = false;
+  for (int i = 0; i < harness_.PresentCount(); ++i) {
+    const bool now = IsDialogFrame(harness_.GetFrame(i));
+    dialogs += now && !before;
+    before = now;
+  }
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_TRUE(lanOn);
+  EXPECT_TRUE(IsNetworkFrame(harness_.LastFrame()));
+  EXPECT_TRUE(std::filesystem::is_directory(work_ / "Network.ini"));
+}
+
 TEST_F(NetworkScreenTest, MenuNamesTheKeyInItsCorner) {
   Close(3);
   Run();
