@@ -10,8 +10,9 @@ packages=(
   clang libclang-rt-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libmpg123-dev libstb-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # QR codes on the network screen, and zbarimg to read them back in the tests
-  libqrencode-dev zbar-tools
+  # QR codes on the network screen, zbarimg to read them back in the tests, and ip for
+  # the tests' private network namespaces
+  libqrencode-dev zbar-tools iproute2
   # data pack tools and sources
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
   # desktop tests
