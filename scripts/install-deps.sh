@@ -9,6 +9,8 @@ packages=(
   # the runtime of the release's default clang, as clang is the compiler)
   clang libclang-rt-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libmpg123-dev libstb-dev
+  # the web interface's server and the network screen's QR codes
+  libmicrohttpd-dev libqrencode-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # QR codes on the network screen, zbarimg to read them back in the tests, and ip for
   # the tests' private network namespaces
@@ -17,6 +19,9 @@ packages=(
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
   # desktop tests
   xvfb xdotool x11-utils imagemagick openbox
+  # the web interface's tests: a real browser, HTTP from the shell, a second host in a
+  # network namespace
+  chromium curl iproute2
   # the desktop test with an input method: IBus on a D-Bus session, our engine in Python
   ibus dbus-x11 python3-gi gir1.2-ibus-1.0
   # the desktop test on real sound servers: PulseAudio and PipeWire, their tools, and
