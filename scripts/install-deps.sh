@@ -12,9 +12,8 @@ packages=(
   # the web interface's server and the network screen's QR codes
   libmicrohttpd-dev libqrencode-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  # QR codes on the network screen, zbarimg to read them back in the tests, and ip for
-  # the tests' private network namespaces
-  libqrencode-dev zbar-tools iproute2
+  # zbarimg, to read the network screen's QR codes back in the tests
+  zbar-tools
   # data pack tools and sources
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
   # desktop tests
