@@ -12,6 +12,8 @@ packages=(
   # the web interface's server and the network screen's QR codes
   libmicrohttpd-dev libqrencode-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # zbarimg, to read the network screen's QR codes back in the tests
+  zbar-tools
   # data pack tools and sources
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
   # desktop tests
