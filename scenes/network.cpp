@@ -261,8 +261,9 @@ void NetworkScreen::Draw() {
   } else if (addresses.size() == 1) {
     kit::DrawText(230, 135, addresses[0].c_str(), kWhite);
   } else {
-    kit::DrawFormattedText(230, 135, kWhite, "%s ほか%zu", addresses[0].c_str(),
-                           addresses.size() - 1);
+    // %d: MinGW checks the format as Windows' own printf, which lacks %zu.
+    kit::DrawFormattedText(230, 135, kWhite, "%s ほか%d", addresses[0].c_str(),
+                           static_cast<int>(addresses.size() - 1));
   }
   DrawButton(networkNewPinButton, "新しいPIN (P)", hover == Hover::kNewPin);
 

@@ -1,6 +1,6 @@
-#include <iphlpapi.h>
-#include <windows.h>
 #include <winsock2.h>
+// After winsock2.h, whose types they use.
+#include <iphlpapi.h>
 #include <ws2tcpip.h>
 
 #include <algorithm>
