@@ -3,6 +3,7 @@
 #include "app/data_folders.h"
 #include "app/key_hold_frames.h"
 #include "app/scene_mgr.h"
+#include "app/web_bridge.h"
 #include "kit/kit.h"
 #include "record/match_record.h"
 
@@ -46,9 +47,11 @@ void RunFrameLoop(SceneMgr& manager) {
     }
     ++frameInGroup;
     RefreshKeyHoldFrames();
+    ApplyWebCommands(manager);
     manager.Update();
     if (kit::ClearDrawTarget() != 0) return;
     manager.Draw();
+    PublishWebState(manager);
 
     // After a stall (a sound played to its end, a fade, a dialog, the start countdown)
     // the frame is shown more than a frame late. Racing through the rest of the group
@@ -97,6 +100,7 @@ int QuillmoorMain() {
   kit::SetDrawTargetToBackBuffer();
   kit::SetImageColourDepth(kit::GetDisplayColourFormat().bitsPerPixel);
   RegisterFonts();
+  StartWebInterface();
 
   {
     SceneMgr manager;
@@ -111,6 +115,7 @@ int QuillmoorMain() {
     CloseMatch(kClosedByProgramEnd);
     (void)TakeRecordTroubleNotice();
   }
+  StopWebInterface();
   kit::Shutdown();
   return 0;
 }

@@ -17,6 +17,7 @@ void SceneMgr::Initialize() { currentScene->Initialize(); }
 void SceneMgr::Finalize() { currentScene->Finalize(); }
 
 BaseScene* SceneMgr::CreateScene(SceneId id) {
+  currentId = id;
   switch (id) {
     case SceneId::Game:
       return new Game(this);
@@ -27,6 +28,7 @@ BaseScene* SceneMgr::CreateScene(SceneId id) {
     case SceneId::Menu:
     default:
       // No scene asks for another id; the title menu is the safe place to land.
+      currentId = SceneId::Menu;
       return new Menu(this);
   }
 }

@@ -20,6 +20,8 @@ class SceneMgr : public ISceneChanger, Task {
   void Draw() override;
 
   BaseScene* currentScene;
+  // Which screen currentScene is.
+  SceneId currentId = SceneId::Menu;
   SceneId nextScene;
   int quitRequested;
 

@@ -42,6 +42,13 @@ class Game : public BaseScene {
   // The board and the clock as the match record takes them.
   MatchBoard RecordBoard() const;
 
+  // The operator's actions, for the keys, the buttons and the web remote alike.
+  void PressStartOrPause() { StartOrPause(StartSource::kSpaceKey); }
+  void PressReset();
+  // team 1 is on the left, team 2 on the right.
+  void AddScore(int team, int amount);
+  void PressVictory(int team);
+
   std::int32_t pausedRemainingMs = 0;
   std::int32_t remainingMs = 0;
   std::uint32_t startTick = 0;
@@ -75,6 +82,8 @@ class Game : public BaseScene {
   std::int32_t shownRunning = 0;
   kit::Colour leftColour = 0;
   kit::Colour rightColour = 0;
+  // The digit the start countdown shows (5 to 1), 0 when it is not running.
+  int countdownDigit = 0;
 
  private:
   enum class StartSource { kSpaceKey, kStartButton };
@@ -86,6 +95,9 @@ class Game : public BaseScene {
 // The five-second start countdown over the whole screen; returns with the clock running,
 // the start whistle sounding and the music looping from the top.
 void RunStartCountdown(Game& game);
+// Called after each frame of the start countdown is shown, when set (the web pages
+// follow the countdown with it).
+extern void (*startCountdownFrameHook)(Game& game);
 // The sweeping ring sector: direction 1 counter-clockwise, else clockwise, from the
 // start angle (degrees, 90 = straight up), progress in percent (outside 0-100: none).
 void DrawCountdownWedge(int direction, kit::Colour colour, double startDegrees, double progress);

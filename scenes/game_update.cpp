@@ -74,6 +74,26 @@ void Game::ToggleVictory(std::int32_t& mine, std::int32_t& other) {
   }
 }
 
+void Game::PressReset() {
+  ResetClock();
+  kit::StopSound(musicSound);
+}
+
+void Game::AddScore(int team, int amount) {
+  std::int32_t& score = team == 1 ? score1 : score2;
+  // Scores have no bounds; they wrap like the 32-bit counters they are.
+  score = static_cast<std::int32_t>(static_cast<std::uint32_t>(score) +
+                                    static_cast<std::uint32_t>(amount));
+}
+
+void Game::PressVictory(int team) {
+  if (team == 1) {
+    ToggleVictory(victory1, victory2);
+  } else {
+    ToggleVictory(victory2, victory1);
+  }
+}
+
 void Game::Update() {
   const int wheel = kit::TakeWheelNotches();
   const bool leftDown = (kit::GetMouseButtons() & kit::kMouseLeft) != 0;
@@ -112,10 +132,7 @@ void Game::Update() {
 
   const bool typingName = editingName1 == 1 || editingName2 == 1;
   if (KeyHoldFrames[kit::key::kSpace] == 1 && !typingName) StartOrPause(StartSource::kSpaceKey);
-  if (KeyHoldFrames[kit::key::kR] == 1 && !typingName) {
-    ResetClock();
-    kit::StopSound(musicSound);
-  }
+  if (KeyHoldFrames[kit::key::kR] == 1 && !typingName) PressReset();
 
   if ((running ? 1 : 0) != shownRunning) {
     kit::DeleteImage(startButton.image);
@@ -136,27 +153,22 @@ void Game::Update() {
   }
   if (IsInsideButton(resetButton, mx, my) != 0) {
     hover = kHoverReset;
-    if (clickEdge) {
-      ResetClock();
-      kit::StopSound(musicSound);
-    }
+    if (clickEdge) PressReset();
   }
 
   if (clickEdge) {
     struct ScoreButton {
       const ButtonRect& button;
-      std::int32_t& score;
+      int team;
       int amount;
     };
     for (const ScoreButton& s :
-         {ScoreButton{minus5Button1, score1, -5}, ScoreButton{minus1Button1, score1, -1},
-          ScoreButton{plus1Button1, score1, 1}, ScoreButton{plus5Button1, score1, 5},
-          ScoreButton{minus5Button2, score2, -5}, ScoreButton{minus1Button2, score2, -1},
-          ScoreButton{plus1Button2, score2, 1}, ScoreButton{plus5Button2, score2, 5}}) {
+         {ScoreButton{minus5Button1, 1, -5}, ScoreButton{minus1Button1, 1, -1},
+          ScoreButton{plus1Button1, 1, 1}, ScoreButton{plus5Button1, 1, 5},
+          ScoreButton{minus5Button2, 2, -5}, ScoreButton{minus1Button2, 2, -1},
+          ScoreButton{plus1Button2, 2, 1}, ScoreButton{plus5Button2, 2, 5}}) {
       if (IsInsideButton(s.button, mx, my) == 0) continue;
-      // Scores have no bounds; they wrap like the 32-bit counters they are.
-      s.score = static_cast<std::int32_t>(static_cast<std::uint32_t>(s.score) +
-                                          static_cast<std::uint32_t>(s.amount));
+      AddScore(s.team, s.amount);
       break;
     }
   }
@@ -184,11 +196,11 @@ void Game::Update() {
 
   if (IsInsideButton(victoryButton1, mx, my) != 0) {
     hover = kHoverVictory1;
-    if (clickEdge) ToggleVictory(victory1, victory2);
+    if (clickEdge) PressVictory(1);
   }
   if (IsInsideButton(victoryButton2, mx, my) != 0) {
     hover = kHoverVictory2;
-    if (clickEdge) ToggleVictory(victory2, victory1);
+    if (clickEdge) PressVictory(2);
   }
 
   const int click = clickEdge ? 1 : 0;

@@ -26,6 +26,8 @@ Point OnRing(double r, double theta) {
 
 }  // namespace
 
+void (*startCountdownFrameHook)(Game& game) = nullptr;
+
 void DrawCountdownWedge(int direction, kit::Colour colour, double startDegrees, double progress) {
   const double theta0 = startDegrees / -360.0 * 2.0 * kPi;
   const double p = (progress >= 0.0 && progress <= 100.0) ? progress : 0.0;
@@ -90,6 +92,7 @@ void RunStartCountdown(Game& game) {
       DrawCountdownWedge(0, sector, 90, 100 - ms * 100 / 1000.0);
     }
 
+    game.countdownDigit = (s >= 0 && s < 5) ? s + 1 : 0;
     if (s >= 0 && s < 5) {
       DrawCountdownDigit(kDigits[s], white);
       if (s < 3 && !counted[s]) {
@@ -98,8 +101,10 @@ void RunStartCountdown(Game& game) {
       }
     }
     kit::Present();
+    if (startCountdownFrameHook != nullptr) startCountdownFrameHook(game);
     if (remaining == 0) break;
   }
+  game.countdownDigit = 0;
 
   kit::ClearDrawTarget();
   kit::PlaySound(game.startWhistleSound, kit::PlayMode::kBackground, true);

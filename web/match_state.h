@@ -11,6 +11,8 @@ struct TeamState {
   std::string name;  // UTF-8
   std::int32_t score = 0;
   bool victory = false;
+
+  bool operator==(const TeamState&) const = default;
 };
 
 struct MatchState {
@@ -28,6 +30,10 @@ struct MatchState {
 
   bool operator==(const MatchState&) const = default;
 };
+
+// Whether the pages would show anything different: all but the milliseconds, which
+// move every frame while the clock runs (the shown MM:SS moves once a second).
+bool ShowsTheSame(const MatchState& a, const MatchState& b);
 
 // The state as the API's JSON object; `sequence` counts the changes published.
 std::string StateJson(const MatchState& state, std::uint64_t sequence);
