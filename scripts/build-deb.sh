@@ -64,7 +64,7 @@ install -m 0755 "$meta/quillmoor.sh" "$root/usr/games/quillmoor"
 
 # The data pack, read-only, with the default settings.
 pack="$root/usr/share/games/quillmoor"
-for dir in image sound font; do
+for dir in image sound font web; do
   (cd "$build/run" && find "$dir" -type f) | while IFS= read -r file; do
     install -D -m 0644 "$build/run/$file" "$pack/$file"
   done

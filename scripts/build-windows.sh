@@ -56,7 +56,7 @@ shopt -u nullglob
 for dll in "${dlls[@]}"; do
   x86_64-w64-mingw32-strip --strip-unneeded -o "$stage/$(basename "$dll")" "$dll"
 done
-cp -r "$build/run/image" "$build/run/sound" "$build/run/font" "$stage/"
+cp -r "$build/run/image" "$build/run/sound" "$build/run/font" "$build/run/web" "$stage/"
 /usr/bin/python3 assets/settings/make_settings.py "$stage/Settings.dat"
 cp LICENSE "$stage/LICENSE.txt"
 bash scripts/third-party-notice.sh windows >"$stage/THIRD-PARTY-NOTICES.txt"

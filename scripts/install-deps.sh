@@ -14,6 +14,9 @@ packages=(
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
   # desktop tests
   xvfb xdotool x11-utils imagemagick openbox
+  # the desktop test of the web pages: Debian's browser driven over its DevTools
+  # protocol, and the screenshots' pixels read
+  chromium python3-websocket python3-pil
   # the desktop test with an input method: IBus on a D-Bus session, our engine in Python
   ibus dbus-x11 python3-gi gir1.2-ibus-1.0
   # the desktop test on real sound servers: PulseAudio and PipeWire, their tools, and

@@ -11,6 +11,7 @@
   }
 
   function show(state) {
+    document.body.setAttribute("data-screen", state.screen);
     var onTimer = state.screen === "timer";
     $("waiting").hidden = onTimer;
     var counting = onTimer && state.phase === "countdown";
