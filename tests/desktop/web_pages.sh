@@ -10,8 +10,12 @@
 #     its URL parameters put it; the remote's Start (PIN typed, button tapped) starts
 #     the match in the program; a name typed in the window as "<b>x</b>" shows as text;
 #     team 1's V (clicked in the window) shows its banner in red instead of the clock;
+#     the question after "top" open: the remote says the program is busy (503); the
+#     program stopped for a while: the display says the connection is lost and comes
+#     back by itself;
 #   - with red on the right in Settings.dat: the sides follow, and the overlay's
-#     sides=swap and red=left turn them back.
+#     sides=swap and red=left turn them back; wrong PINs until the program refuses:
+#     the remote says so (429).
 # Arguments: the program, the data pack and a scratch folder.
 set -euo pipefail
 
@@ -138,6 +142,19 @@ wait_for 10 state_field '"yes" if s["phase"] == "paused" else ""' >/dev/null ||
   fail "Space did not pause the clock"
 check paused "$base" "$out" paused-display 1280x720
 
+# The question after "top" open in the window: the program cannot take commands, and
+# the remote says so; "いいえ" goes back to the paused clock.
+click 25 10
+wait_screen 10 top-question is_top_question || fail "no question after top"
+check remote-busy "$base" "$out" "$pin"
+click 435 265
+wait_screen 10 back-from-question is_timer || fail "no timer screen after いいえ"
+
+# The program silent (stopped) for 20 s: the display says the connection is lost and
+# comes back by itself.
+check lost "$base" "$out" "$program_pid"
+log "$step: paused, busy and a lost connection shown"
+
 # A name that looks like HTML, typed into team 1's name field in the window.
 click 160 304
 sleep 0.5
@@ -183,6 +200,9 @@ check display "$base" "$out" right-phone 390x844
 check overlay "$base" "$out" overlay-field 1920x1080 "" right
 check overlay "$base" "$out" overlay-swap 1920x1080 "sides=swap" left
 check overlay "$base" "$out" overlay-red-left 1920x1080 "red=left&sides=swap" left
+# Wrong PINs until the program refuses this computer for a minute (last: it refuses
+# the right PIN too from now on).
+check remote-locked "$base" "$out" 999999
 log "$step: passed"
 stop_session_program
 log "passed"

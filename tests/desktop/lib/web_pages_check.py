@@ -14,6 +14,11 @@ status 1 and the reason when the page is wrong.
                                             the right one is refused with a clear 409
   remote-start BASE OUT PIN                 on the timer screen: the PIN and a tap on
                                             Start start the match in the program
+  remote-busy BASE OUT PIN                  a dialog open in the window: a clear 503
+  remote-locked BASE OUT WRONG-PIN          wrong PINs until the program refuses: a clear 429
+  lost BASE OUT PID                         the program stopped (SIGSTOP) for a while: the
+                                            display says the connection is lost, and
+                                            comes back by itself when it goes on
 """
 
 import json
@@ -335,6 +340,59 @@ def check_remote_start(browser, base, out, pin):
     print("remote: Start answered %r; the program is at %s" % (text, api_state(base)["phase"]))
 
 
+def check_remote_busy(browser, base, out, pin):
+    open_remote(browser, base)
+    enter_pin(browser, pin)
+    tap_and_wait(browser, "#reset", "Reset while a dialog is open")
+    kind, text = message(browser)
+    expect(kind == "error" and "busy" in text, "with a dialog open the remote says %r" % text)
+    browser.screenshot(os.path.join(out, "remote-busy.png"))
+    print("remote: busy: %r" % text)
+
+
+def check_remote_locked(browser, base, out, wrong):
+    open_remote(browser, base)
+    for attempt in range(1, 8):
+        expect(pin_form_shown(browser), "the remote did not ask for the PIN again")
+        enter_pin(browser, wrong)
+        tap_and_wait(browser, "#toggle", "Start with a wrong PIN")
+        kind, text = message(browser)
+        if "Too many" in text:
+            break
+        expect("PIN" in text, "after a wrong PIN the remote says %r" % text)
+    expect(kind == "error" and "a minute" in text, "no 429 after %d wrong PINs: %r" % (attempt, text))
+    browser.screenshot(os.path.join(out, "remote-locked.png"))
+    print("remote: refused after %d wrong PINs: %r" % (attempt, text))
+
+
+def check_lost(browser, base, out, pid):
+    import signal
+    browser.open(base, 1280, 720)
+    browser.wait_until("document.getElementById('waiting').hidden", 20, "the display shows no match")
+    expect(browser.evaluate("document.getElementById('lost').hidden"), "connection lost at the start")
+    os.kill(pid, signal.SIGSTOP)
+    stopped = time.monotonic()
+    try:
+        # The heartbeat comes every 5 s: the last message came at most 5 s before the
+        # stop, and the page gives up on the stream 15 s after it.
+        browser.wait_until("!document.getElementById('lost').hidden", 20,
+                           "the display did not notice the silent program")
+        noticed = time.monotonic() - stopped
+        browser.screenshot(os.path.join(out, "display-lost.png"))
+    finally:
+        os.kill(pid, signal.SIGCONT)
+    expect(noticed >= 9, "'connection lost' after only %.1f s of silence" % noticed)
+    image = pp.load(os.path.join(out, "display-lost.png"))
+    word = pp.count_near(image, browser.rect("#lost"), (255, 255, 0), 40)
+    expect(word > 30, "'connection lost' is not to be seen (%d pixels)" % word)
+    browser.wait_until("document.getElementById('lost').hidden", 20,
+                       "the display did not come back after the program went on")
+    before = api_state(base)["clock"]
+    browser.wait_until("document.getElementById('clock-text').textContent === %s" % json.dumps(before),
+                       5, "the display does not follow the program again")
+    print("lost: noticed after %.1f s of silence; back again at %s" % (noticed, before))
+
+
 def main(argv):
     command, base, out = argv[1], argv[2], argv[3]
     if not base.endswith("/"):
@@ -356,6 +414,12 @@ def main(argv):
             check_remote_refused(browser, base, out, argv[4], argv[5])
         elif command == "remote-start":
             check_remote_start(browser, base, out, argv[4])
+        elif command == "remote-busy":
+            check_remote_busy(browser, base, out, argv[4])
+        elif command == "remote-locked":
+            check_remote_locked(browser, base, out, argv[4])
+        elif command == "lost":
+            check_lost(browser, base, out, int(argv[4]))
         else:
             raise CheckFailed("unknown command " + command)
     except (CheckFailed, BrowserError, pp.PixelError) as e:
