@@ -98,6 +98,7 @@
 
   function show(state) {
     var onTimer = state.screen === "timer";
+    document.body.className = onTimer ? "" : "off-timer";
     Q.setText($("clock"), state.clock);
     var phase = onTimer ? (state.phase === "countdown" ? "countdown " + state.countdown : phaseWords[state.phase] || state.phase)
                         : "not on the timer screen (" + state.screen + ")";

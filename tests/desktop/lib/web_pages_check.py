@@ -60,9 +60,15 @@ def field_teams(state, red_on_left):
     return (red, blue) if red_on_left else (blue, red)
 
 
+def seconds(clock):
+    minutes, secs = clock.split(":")
+    return int(minutes) * 60 + int(secs)
+
+
 def clock_matches(shown, before, after):
-    """The clock read from the picture is the one the program showed around the shot."""
-    expect(shown in (before["clock"], after["clock"]),
+    """The clock read from the picture is one the program showed around the shot (it
+    counts down meanwhile when it runs)."""
+    expect(seconds(after["clock"]) <= seconds(shown) <= seconds(before["clock"]),
            "the clock shows %s, the program %s then %s" % (shown, before["clock"], after["clock"]))
 
 
