@@ -10,9 +10,11 @@ import base64
 import json
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
+import urllib.request
 
 import websocket
 
@@ -31,11 +33,25 @@ class Browser:
                 "chromium", "--headless", "--no-sandbox", "--disable-gpu",
                 "--no-first-run", "--no-default-browser-check", "--disable-extensions",
                 "--disable-background-networking", "--disable-sync", "--hide-scrollbars",
+                "--disable-crash-reporter", "--disable-breakpad",
                 "--force-device-scale-factor=1", "--remote-debugging-port=0",
                 "--remote-allow-origins=*", "--user-data-dir=" + self.profile,
                 "about:blank",
             ],
-            stdout=self.log, stderr=self.log)
+            stdout=self.log, stderr=self.log,
+            # A process group of its own: whatever it does to its group stays there, and
+            # every process it started ends with it.
+            start_new_session=True)
+        try:
+            self._connect()
+        except BaseException:
+            self._end_processes()
+            raise
+        self.next_id = 0
+        self.call("Page.enable")
+        self.call("Runtime.enable")
+
+    def _connect(self):
         port_file = os.path.join(self.profile, "DevToolsActivePort")
         end = time.monotonic() + 30
         port = None
@@ -55,7 +71,6 @@ class Browser:
         end = time.monotonic() + 20
         while self.socket is None:
             try:
-                import urllib.request
                 with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port, timeout=5) as r:
                     pages = [t for t in json.load(r) if t.get("type") == "page"]
                 if pages:
@@ -67,9 +82,6 @@ class Browser:
                 if time.monotonic() > end:
                     raise BrowserError("chromium's page target did not answer")
                 time.sleep(0.2)
-        self.next_id = 0
-        self.call("Page.enable")
-        self.call("Runtime.enable")
 
     def call(self, method, **params):
         self.next_id += 1
@@ -154,10 +166,14 @@ class Browser:
             self.call("Browser.close")
         except Exception:
             pass
+        self._end_processes()
+
+    def _end_processes(self):
+        # The group ended before its leader is waited for, so that its id is still ours.
         try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait()
+            os.killpg(self.process.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        self.process.wait()
         self.log.close()
         shutil.rmtree(self.profile, ignore_errors=True)

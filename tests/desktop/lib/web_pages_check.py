@@ -23,6 +23,7 @@ status 1 and the reason when the page is wrong.
 
 import json
 import os
+import signal
 import sys
 import time
 import urllib.request
@@ -372,7 +373,6 @@ def check_remote_locked(browser, base, out, wrong):
 
 
 def check_lost(browser, base, out, pid):
-    import signal
     browser.open(base, 1280, 720)
     browser.wait_until("document.getElementById('waiting').hidden", 20, "the display shows no match")
     expect(browser.evaluate("document.getElementById('lost').hidden"), "connection lost at the start")
@@ -403,8 +403,11 @@ def main(argv):
     command, base, out = argv[1], argv[2], argv[3]
     if not base.endswith("/"):
         base += "/"
-    browser = Browser(os.path.join(out, "chromium.log"))
+    # Ended by the test's clean-up: the browser is closed on the way out all the same.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("web_pages_check: terminated"))
+    browser = None
     try:
+        browser = Browser(os.path.join(out, "chromium.log"))
         if command in ("waiting", "display", "countdown", "paused"):
             checks = {"waiting": check_waiting, "display": check_display,
                       "countdown": check_countdown, "paused": check_paused}
@@ -431,12 +434,14 @@ def main(argv):
     except (CheckFailed, BrowserError, pp.PixelError) as e:
         print("FAILED: %s: %s" % (command, e), file=sys.stderr)
         try:
-            browser.screenshot(os.path.join(out, "at-failure-%s.png" % command))
+            if browser:
+                browser.screenshot(os.path.join(out, "at-failure-%s.png" % command))
         except Exception:
             pass
         return 1
     finally:
-        browser.close()
+        if browser:
+            browser.close()
     return 0
 
 
