@@ -2,7 +2,7 @@
 // for another screen.
 #pragma once
 
-enum class SceneId { Menu = 0, Game = 1, Config = 7, End = 8, None = 9 };
+enum class SceneId { Menu = 0, Game = 1, Config = 7, End = 8, None = 9, Network = 10 };
 
 class Task {
  public:

@@ -5,6 +5,7 @@
 #include "scenes/end.h"
 #include "scenes/game.h"
 #include "scenes/menu.h"
+#include "scenes/network.h"
 
 SceneMgr::SceneMgr() : currentScene(new Menu(this)), nextScene(SceneId::None), quitRequested(0) {}
 
@@ -25,6 +26,8 @@ BaseScene* SceneMgr::CreateScene(SceneId id) {
       return new Config(this);
     case SceneId::End:
       return new End(this, this);
+    case SceneId::Network:
+      return new NetworkScreen(this);
     case SceneId::Menu:
     default:
       // No scene asks for another id; the title menu is the safe place to land.

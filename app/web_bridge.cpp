@@ -12,6 +12,19 @@ namespace {
 
 // The teams as last seen on the timer screen: the pages keep showing them elsewhere.
 web::MatchState shown;
+// The port whose address was printed last, 0 for none.
+int printedPort = 0;
+
+// Printed at the start and again whenever the server moves to another port (started
+// anew from the network screen).
+void PrintAddressIfNew() {
+  const int port = web::Port();
+  if (port == printedPort) return;
+  printedPort = port;
+  if (port == 0) return;
+  std::printf("quillmoor: audience display at http://127.0.0.1:%d/\n", port);
+  std::fflush(stdout);
+}
 
 const char* ScreenName(SceneId id) {
   switch (id) {
@@ -116,6 +129,7 @@ void DuringCountdown(Game& game) {
   RefuseAll(web::TakeCommands(), 0, "the start countdown is running");
   Describe(game, shown);
   web::Publish(shown);
+  PrintAddressIfNew();
 }
 
 }  // namespace
@@ -133,13 +147,13 @@ void StartWebInterface() {
                  web::LastError().c_str());
     return;
   }
-  std::printf("quillmoor: audience display at http://127.0.0.1:%d/\n", web::Port());
-  std::fflush(stdout);
+  PrintAddressIfNew();
 }
 
 void StopWebInterface() {
   startCountdownFrameHook = nullptr;
   web::Stop();
+  printedPort = 0;
 }
 
 void ApplyWebCommands(SceneMgr& manager) {
@@ -166,4 +180,5 @@ void PublishWebState(const SceneMgr& manager) {
     shown.screen = ScreenName(manager.currentId);
   }
   web::Publish(shown);
+  PrintAddressIfNew();
 }

@@ -11,5 +11,6 @@ void StartWebInterface();
 void StopWebInterface();
 // At the start of a frame's update: the commands that came in, carried out in order.
 void ApplyWebCommands(SceneMgr& manager);
-// After a frame is drawn: the state the window shows, handed over when it changed.
+// After a frame is drawn: the state the window shows, handed over when it changed; the
+// address printed again when the server has moved to another port.
 void PublishWebState(const SceneMgr& manager);

@@ -95,8 +95,8 @@ class Game : public BaseScene {
 // The five-second start countdown over the whole screen; returns with the clock running,
 // the start whistle sounding and the music looping from the top.
 void RunStartCountdown(Game& game);
-// Called after each frame of the start countdown is shown, when set (the web pages
-// follow the countdown with it).
+// Called with each frame of the start countdown as it is about to be shown, when set
+// (the web pages follow the countdown with it).
 extern void (*startCountdownFrameHook)(Game& game);
 // The sweeping ring sector: direction 1 counter-clockwise, else clockwise, from the
 // start angle (degrees, 90 = straight up), progress in percent (outside 0-100: none).

@@ -21,6 +21,7 @@ const char* const kLabels[3] = {"タイマー", "設定", "終了"};
 constexpr SceneId kTargets[3] = {SceneId::Game, SceneId::Config, SceneId::End};
 
 const kit::Colour kWhite = kit::MakeColour(255, 255, 255);
+const kit::Colour kGrey = kit::MakeColour(190, 190, 190);
 
 }  // namespace
 
@@ -66,6 +67,10 @@ void Menu::Update() {
   if (KeyHoldFrames[kit::key::kDown] == 1) MoveSelection((selection + 1) % 3);
   if (KeyHoldFrames[kit::key::kUp] == 1) MoveSelection((selection + 2) % 3);
   if (KeyHoldFrames[kit::key::kEnter] == 1) Choose(selection);
+  if (KeyHoldFrames[kit::key::kN] == 1) {
+    kit::PlaySound(enterSound, kit::PlayMode::kToEnd, true);
+    changer->ChangeScene(SceneId::Network);
+  }
 
   menuLastSelection = selection;
 }
@@ -90,6 +95,12 @@ void Menu::Draw() {
 
   kit::SetFontSize(20);
   kit::DrawText(250, b.y1, "■", kWhite);
+
+  // The network screen has no item of its own: a key, named small in the corner.
+  kit::SetFontSize(14);
+  const char* hint = "N: ネットワーク";
+  kit::DrawText(screenWidth - kit::GetTextWidth(hint, -1) - 8, 480 - 14 - 8, hint, kGrey);
+  kit::SetFontSize(20);
 }
 
 void Menu::Finalize() {

@@ -1,5 +1,5 @@
 // The title menu: "タイマー", "設定" and "終了", chosen with the mouse or Up, Down and
-// Enter. Leaving it fades the last picture to black.
+// Enter; N opens the network screen. Leaving it fades the last picture to black.
 #pragma once
 
 #include "app/scene.h"

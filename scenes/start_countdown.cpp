@@ -100,8 +100,8 @@ void RunStartCountdown(Game& game) {
         kit::PlaySound(game.countSound, kit::PlayMode::kBackground, true);
       }
     }
-    kit::Present();
     if (startCountdownFrameHook != nullptr) startCountdownFrameHook(game);
+    kit::Present();
     if (remaining == 0) break;
   }
   game.countdownDigit = 0;

@@ -9,14 +9,19 @@ packages=(
   # the runtime of the release's default clang, as clang is the compiler)
   clang libclang-rt-dev
   libsdl2-dev libfreetype-dev libfontconfig-dev libmpg123-dev libstb-dev
+  # the web interface's server and the network screen's QR codes
+  libmicrohttpd-dev libqrencode-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # zbarimg, to read the network screen's QR codes back in the tests
+  zbar-tools
   # data pack tools and sources
   lame python3 python3-fonttools fonts-motoya-l-maruberi fonts-dseg fonts-dejavu-core
   # desktop tests
   xvfb xdotool x11-utils imagemagick openbox
-  # the desktop test of the web pages: Debian's browser driven over its DevTools
-  # protocol, and the screenshots' pixels read
-  chromium python3-websocket python3-pil
+  # the web interface's tests: a real browser, HTTP from the shell, a second host in a
+  # network namespace; the pages' desktop test drives the browser over its DevTools
+  # protocol and reads the screenshots' pixels
+  chromium curl iproute2 python3-websocket python3-pil
   # the desktop test with an input method: IBus on a D-Bus session, our engine in Python
   ibus dbus-x11 python3-gi gir1.2-ibus-1.0
   # the desktop test on real sound servers: PulseAudio and PipeWire, their tools, and

@@ -14,7 +14,7 @@ import re
 import sys
 
 LEVELS = [
-    ['core'],
+    ['core', 'qr'],
     ['files'],
     ['draw', 'sound'],
     ['text'],

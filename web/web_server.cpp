@@ -73,6 +73,10 @@ class Server {
   void Publish(const MatchState& state);
   std::vector<PendingCommand> TakeCommands();
   void Answer(std::uint64_t id, const CommandOutcome& outcome);
+  std::size_t Waiting() {
+    const std::lock_guard lock(mutex_);
+    return waiters_.size();
+  }
 
  private:
   static MHD_Result OnRequest(void* self, MHD_Connection* connection, const char* url,
@@ -191,7 +195,7 @@ bool Server::Listen(std::string& error) {
         MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         kMaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_COMPLETED,
-        &Server::OnCompleted, this, MHD_OPTION_STRICT_FOR_CLIENT, 1, MHD_OPTION_END);
+        &Server::OnCompleted, this, MHD_OPTION_END);
     if (daemon_ != nullptr) {
       port_ = port;
       publisher_ = std::thread([this] { RunPublisher(); });
@@ -524,6 +528,15 @@ std::vector<PendingCommand> TakeCommands() {
 void Answer(std::uint64_t id, const CommandOutcome& outcome) {
   const std::lock_guard lock(serverMutex);
   if (server != nullptr) server->Answer(id, outcome);
+}
+
+}  // namespace web
+
+namespace web {
+
+std::size_t CommandsWaiting() {
+  const std::lock_guard lock(serverMutex);
+  return server != nullptr ? server->Waiting() : 0;
 }
 
 }  // namespace web

@@ -4,6 +4,7 @@
 // takes the commands waiting at the start of its update, answering each.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -20,7 +21,8 @@ struct ServerOptions {
   bool lan = false;  // false: this computer only (127.0.0.1)
   int port = kDefaultPort;
   std::string pin;        // six digits; commands need it
-  std::string webFolder;  // the data pack's web/ files, read once at the start
+  // The data pack's web/ files, read once at the start; the fonts come from font/.
+  std::string webFolder = "web/";
 };
 
 // Starts (or starts again with new options) the server. A taken port: the next free
@@ -47,5 +49,7 @@ struct PendingCommand {
 // be answered with Answer(); one left unanswered for 2 s is answered 503 by the server.
 std::vector<PendingCommand> TakeCommands();
 void Answer(std::uint64_t id, const CommandOutcome& outcome);
+// Commands received and not yet answered (for tests and diagnostics).
+std::size_t CommandsWaiting();
 
 }  // namespace web

@@ -71,7 +71,8 @@ start_program() {
   wait_screen 20 menu is_menu || fail "no menu"
 }
 
-# Ended with SIGTERM while the match is paused: exit code 0 and nothing printed.
+# Ended with SIGTERM while the match is paused: exit code 0 and nothing printed but the
+# web address.
 run=paused-sigterm
 out="$out_root/$run"
 mkdir -p "$out"
@@ -99,7 +100,8 @@ sleep 1
 expect_rest "in the match paused again"
 kill -TERM "$program_pid"
 wait_exit 8 "the program did not end within 8 s of SIGTERM with its audio device at rest"
-[ ! -s "$out/program.log" ] || fail "the program printed: $(head -n 3 "$out/program.log")"
+[ -z "$(without_web_address "$out/program.log")" ] ||
+  fail "the program printed: $(without_web_address "$out/program.log" | head -n 3)"
 log "$run: passed"
 stop_session
 
@@ -117,7 +119,7 @@ rc=0
 wait "$program_pid" || rc=$?
 program_pid=""
 [ "$rc" -eq 1 ] || fail "exit code $rc, expected 1"
-[ "$(cat "$out/program.log")" = "quillmoor: the display was lost" ] ||
+[ "$(without_web_address "$out/program.log")" = "quillmoor: the display was lost" ] ||
   fail "not exactly the one line about the lost display: $(head -n 3 "$out/program.log")"
 log "$run: passed"
 stop_session

@@ -35,7 +35,9 @@ fail() {
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
 
 # The program's output without SDL's two lines about its disk audio driver.
-own_output() { grep -v -e 'CRITICAL: You are using the SDL disk' -e 'CRITICAL:  Writing to file' "$1" || true; }
+own_output() {
+  without_web_address "$1" | grep -v -e 'CRITICAL: You are using the SDL disk' -e 'CRITICAL:  Writing to file' || true
+}
 
 # What no ending may print: crashes, the allocator's and the sanitizers' reports, X errors
 # (the display-lost line is the program's own).

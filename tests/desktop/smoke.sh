@@ -135,9 +135,12 @@ run_once() {
   else
     # The program's one line, and nothing from the sound libraries.
     grep -q "^quillmoor: no audio device: running silently (.\+)$" "$out/program.log" &&
-      [ "$(wc -l <"$out/program.log")" -eq 1 ] ||
+      [ "$(without_web_address "$out/program.log" | wc -l)" -eq 1 ] ||
       fail "not exactly one line about the missing sound device on the output"
   fi
+  # Where the audience display is, once on standard output.
+  [ "$(grep -c -E "$web_address_line" "$out/program.log")" -eq 1 ] ||
+    fail "the audience display's address was not printed once"
   log "$name: passed (exit 0, audio $audio, $audio_bytes bytes played)"
   stop_session
 }

@@ -50,7 +50,7 @@ wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
 # The kit's lines about the audio device, each as it must read.
 sound_line='^quillmoor: (no audio device: running silently \(.+\)|the audio device was lost: running silently until it is back|the audio device is back: playing sound|an audio device is there now: playing sound)$'
 # What the program printed besides them.
-other_output() { grep -v -E "$sound_line" "$1" || true; }
+other_output() { without_web_address "$1" | grep -v -E "$sound_line" || true; }
 bad_output() {
   grep -E -i 'X Error|XIO|fatal IO|malloc|corrupted|double free|segmentation|Aborted|AddressSanitizer|runtime error|terminate called|core dumped' "$1"
 }

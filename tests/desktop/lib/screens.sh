@@ -137,3 +137,8 @@ is_banner1() {
 
 # The clock's band (40,50)-(600,280), which the glow covers.
 clock_band=560x230+40+50
+
+# The line the program prints at every start: where its audience display is.
+web_address_line='^quillmoor: audience display at http://127\.0\.0\.1:[0-9]+/$'
+# What the program printed besides that line.
+without_web_address() { grep -v -E "$web_address_line" "$1" || true; }
