@@ -44,7 +44,7 @@
 
   var explain = {
     401: "Wrong or missing PIN: enter it again.",
-    409: "Not now: the program is not on the timer screen, or the start countdown is running.",
+    409: "Not now: the program is not on the timer screen, the start countdown is running, or the time is up (Reset first).",
     429: "Too many wrong PINs from this device: refused for a minute. Wait, then try again.",
     503: "The program is busy (a dialog may be open on it). Try again in a moment."
   };
