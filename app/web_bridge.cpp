@@ -4,6 +4,7 @@
 
 #include "kit/encoding.h"
 #include "scenes/game.h"
+#include "scenes/network.h"
 #include "settings/network_settings.h"
 #include "settings/settings.h"
 #include "web/web_server.h"
@@ -34,6 +35,8 @@ const char* ScreenName(SceneId id) {
       return "settings";
     case SceneId::End:
       return "credits";
+    case SceneId::Network:
+      return "network";
     case SceneId::Menu:
     case SceneId::None:
       break;
@@ -135,14 +138,8 @@ void DuringCountdown(Game& game) {
 }  // namespace
 
 void StartWebInterface() {
-  const NetworkSettings network = LoadNetworkSettings();
-  web::ServerOptions options;
-  options.lan = network.lan;
-  options.port = network.port;
-  options.pin = network.pin;
-  options.webFolder = "web/";
   startCountdownFrameHook = &DuringCountdown;
-  if (!web::Start(options)) {
+  if (!web::Start(WebServerOptions(LoadNetworkSettings()))) {
     std::fprintf(stderr, "quillmoor: the web interface did not start: %s\n",
                  web::LastError().c_str());
     return;

@@ -19,7 +19,6 @@ ToggleSwitch networkLanSwitch = {0, -1, 20, "ON", "OFF", 430, 44, 180, 30};
 namespace {
 
 // The data pack's pages, as the program's start-up hands them to the server.
-constexpr char kWebFolder[] = "web/";
 // Addresses come and go (Wi-Fi joined, a cable pulled): looked at again once a second.
 constexpr int kRefreshFrames = 30;
 // Each code's square, quiet zone included, and where the two stand.
@@ -110,13 +109,16 @@ void NetworkScreen::ShowAddress(std::size_t index) {
   remoteCode = kit::MakeQrCode(remoteUrl);
 }
 
-void NetworkScreen::RestartServer() {
+web::ServerOptions WebServerOptions(const NetworkSettings& network) {
   web::ServerOptions options;
   options.lan = network.lan;
   options.port = network.port;
   options.pin = network.pin;
-  options.webFolder = kWebFolder;
-  serverError = web::Start(options) ? "" : PrintableAscii(web::LastError());
+  return options;
+}
+
+void NetworkScreen::RestartServer() {
+  serverError = web::Start(WebServerOptions(network)) ? "" : PrintableAscii(web::LastError());
   Refresh();
 }
 

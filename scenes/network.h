@@ -13,8 +13,13 @@
 #include "app/scene.h"
 #include "kit/qr_code.h"
 #include "settings/network_settings.h"
+#include "web/web_server.h"
 #include "widgets/button_rect.h"
 #include "widgets/toggle_switch.h"
+
+// The web server's options as Network.ini gives them: for the start of the program and
+// for every start anew from this screen.
+web::ServerOptions WebServerOptions(const NetworkSettings& network);
 
 extern ButtonRect networkBackButton;
 extern ButtonRect networkNewPinButton;
