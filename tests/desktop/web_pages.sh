@@ -13,9 +13,9 @@
 #     the question after "top" open: the remote says the program is busy (503); the
 #     program stopped for a while: the display says the connection is lost and comes
 #     back by itself;
-#   - with red on the right in Settings.dat: the sides follow, and the overlay's
-#     sides=swap and red=left turn them back; wrong PINs until the program refuses:
-#     the remote says so (429).
+#   - with red on the right and a reset time of 25 s in Settings.dat: the sides follow,
+#     and the overlay's sides=swap and red=left turn them back; at zero both show
+#     "TIME UP"; wrong PINs until the program refuses: the remote says so (429).
 # Arguments: the program, the data pack and a scratch folder.
 set -euo pipefail
 
@@ -61,17 +61,20 @@ start_program() {
   log "$step: the program serves $base"
 }
 
-# A run folder with Network.ini; red on the left unless told "right".
-make_run() {  # make_run BINARY PACK DIR [right]
+# A run folder with Network.ini; with the pack's Settings.dat, or with red on the right
+# and a reset time of SECONDS.
+make_run() {  # make_run BINARY PACK DIR [right SECONDS]
   make_run_copy "$1" "$2" "$3" >/dev/null
   printf 'lan = off\nport = %s\npin = %s\n' "$(free_port)" "$pin" >"$3/Network.ini"
   if [ "${4:-left}" = right ]; then
-    # The red-on-left byte of the 528-byte record (0x0A stored as 0x0D 0x0A).
-    /usr/bin/python3 - "$3/Settings.dat" <<'EOF'
-import sys
-path = sys.argv[1]
+    # The 528-byte record: the reset minutes and seconds at 4 and 8, the red-on-left
+    # byte at 526 (0x0A stored as 0x0D 0x0A).
+    /usr/bin/python3 - "$3/Settings.dat" "$5" <<'EOF'
+import struct, sys
+path, seconds = sys.argv[1], int(sys.argv[2])
 record = bytearray(open(path, "rb").read().replace(b"\r\n", b"\n"))
 assert len(record) == 528 and record[526] == 1
+struct.pack_into("<ii", record, 4, seconds // 60, seconds % 60)
 record[526] = 0
 open(path, "wb").write(bytes(record).replace(b"\n", b"\r\n"))
 EOF
@@ -187,11 +190,12 @@ step=red-right
 out="$out_root/$step"
 mkdir -p "$out"
 red_side=right
-make_run "$1" "$2" "$out/run" right
+make_run "$1" "$2" "$out/run" right 25
 start_program "$out/run"
 wait_screen 20 menu is_menu || fail "no menu"
 enter_timer
-[ "$(state_field 's["redOnLeft"]')" = False ] || fail "the API does not say red on the right"
+[ "$(state_field 's["redOnLeft"], s["clock"]')" = "False 00:25" ] ||
+  fail "the API does not say red on the right at 00:25"
 xdotool key space
 wait_for 15 state_field '"yes" if s["phase"] == "running" else ""' >/dev/null ||
   fail "Space did not start the match"
@@ -200,6 +204,11 @@ check display "$base" "$out" right-phone 390x844
 check overlay "$base" "$out" overlay-field 1920x1080 "" right
 check overlay "$base" "$out" overlay-swap 1920x1080 "sides=swap" left
 check overlay "$base" "$out" overlay-red-left 1920x1080 "red=left&sides=swap" left
+# At zero: TIME UP on the display and the overlay.
+wait_for 40 state_field '"yes" if s["phase"] == "timeUp" else ""' >/dev/null ||
+  fail "the time did not run out"
+check time-up "$base" "$out" time-up 1280x720
+
 # Wrong PINs until the program refuses this computer for a minute (last: it refuses
 # the right PIN too from now on).
 check remote-locked "$base" "$out" 999999

@@ -128,10 +128,17 @@ class Browser:
             time.sleep(0.1)
 
     def fonts_ready(self, seconds=20):
-        """Waits until every font face the page uses has loaded (not fallen back)."""
-        self.wait_until("document.fonts.status === 'loaded' && "
-                        "[...document.fonts].every(f => f.status === 'loaded')", seconds,
-                        "the pack's web fonts did not load")
+        """Loads every font face the page declares (also one no element shows now) and
+        fails unless all of them loaded: a page never falls back to the system's."""
+        faces = self.evaluate(
+            "Promise.race([new Promise(r => setTimeout(() => r(null), %d)),"
+            " Promise.all([...document.fonts].map(f => f.load().then("
+            "  () => f.family + ': loaded', () => f.family + ': failed')))])" % (seconds * 1000))
+        if faces is None:
+            raise BrowserError("the page's web fonts did not load within %d s" % seconds)
+        if len(faces) < 2 or any(not f.endswith(": loaded") for f in faces):
+            raise BrowserError("the page's web fonts: %s" % (", ".join(faces) if faces else "none"))
+        self.wait_until("document.fonts.status === 'loaded'", seconds, "the page's fonts are not in use")
 
     def screenshot(self, path):
         # Two frames, so what the last change drew is on the screen.

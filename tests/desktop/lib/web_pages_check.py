@@ -7,6 +7,7 @@ status 1 and the reason when the page is wrong.
   display BASE OUT NAME WxH                 the audience display shows the window's state
   countdown BASE OUT NAME WxH               ... the start countdown's digit over everything
   paused BASE OUT NAME WxH                  ... "paused" and a clock that stands
+  time-up BASE OUT NAME WxH                 the display and the overlay at zero: "TIME UP"
   banner  BASE OUT NAME WxH                 ... with the victory banner instead of the clock
   overlay BASE OUT NAME WxH QUERY RED-SIDE  the overlay with URL parameters QUERY: a bar
                                             on a transparent page, red on RED-SIDE
@@ -174,6 +175,34 @@ def check_paused(browser, base, out, name, width, height):
     word = pp.count_near(shots[0], browser.rect("#paused"), (255, 255, 0), 30)
     expect(word > 30, "'paused' is not to be seen (%d pixels)" % word)
     print("%s: paused at %s" % (name, clocks[0]))
+
+
+def check_time_up(browser, base, out, name, width, height):
+    expect(api_state(base)["phase"] == "timeUp", "the program's time is not up")
+    browser.open(base, width, height)
+    browser.wait_until("!document.getElementById('time-up').hidden", 10, "no TIME UP on the display")
+    browser.fonts_ready()
+    shot = os.path.join(out, name + ".png")
+    browser.screenshot(shot)
+    image = pp.load(shot)
+    top = browser.rect("#top")
+    words = pp.count_near(image, browser.rect("#time-up"), (255, 0, 0), 16)
+    expect(words > 0.05 * top[2] * top[3] * 0.2, "TIME UP is not to be seen in red (%d pixels)" % words)
+    lit = pp.count_near(image, top, WHITE, 60)
+    expect(lit == 0, "the clock shows beside TIME UP (%d white pixels)" % lit)
+
+    browser.open(base + "overlay", width, height, transparent=True)
+    browser.wait_until("!document.getElementById('time-up').hidden", 10, "no TIME UP on the overlay")
+    browser.fonts_ready()
+    shot = os.path.join(out, name + "-overlay.png")
+    browser.screenshot(shot)
+    image = pp.load(shot)
+    middle = browser.rect("#middle")
+    words = pp.count_near(image, middle, (255, 0, 0), 16)
+    expect(words > 0.05 * middle[2] * middle[3], "the overlay's TIME UP is not to be seen (%d pixels)" % words)
+    lit = pp.count_near(image, middle, WHITE, 60)
+    expect(lit == 0, "the overlay shows its clock beside TIME UP (%d white pixels)" % lit)
+    print("%s: TIME UP on the display and the overlay" % name)
 
 
 def check_banner(browser, base, out, name, width, height):
@@ -408,9 +437,10 @@ def main(argv):
     browser = None
     try:
         browser = Browser(os.path.join(out, "chromium.log"))
-        if command in ("waiting", "display", "countdown", "paused"):
-            checks = {"waiting": check_waiting, "display": check_display,
-                      "countdown": check_countdown, "paused": check_paused}
+        checks = {"waiting": check_waiting, "display": check_display,
+                  "countdown": check_countdown, "paused": check_paused,
+                  "time-up": check_time_up}
+        if command in checks:
             checks[command](browser, base, out, argv[4], *size(argv[5]))
         elif command == "banner":
             check_banner(browser, base, out, argv[4], *size(argv[5]))
