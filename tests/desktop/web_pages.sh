@@ -13,8 +13,9 @@
 #     the question after "top" open: the remote says the program is busy (503); the
 #     program stopped for a while: the display says the connection is lost and comes
 #     back by itself;
-#   - with red on the right and a reset time of 25 s in Settings.dat: the sides follow,
-#     and the overlay's sides=swap and red=left turn them back; at zero both show
+#   - with red on the right and a reset time of 30 s in Settings.dat: the sides follow,
+#     on the remote too (its left buttons act on the blue team), and the overlay's
+#     sides=swap and red=left turn them back; at zero both show
 #     "TIME UP"; wrong PINs until the program refuses: the remote says so (429).
 # Arguments: the program, the data pack and a scratch folder.
 set -euo pipefail
@@ -190,15 +191,16 @@ step=red-right
 out="$out_root/$step"
 mkdir -p "$out"
 red_side=right
-make_run "$1" "$2" "$out/run" right 25
+make_run "$1" "$2" "$out/run" right 30
 start_program "$out/run"
 wait_screen 20 menu is_menu || fail "no menu"
 enter_timer
-[ "$(state_field 's["redOnLeft"], s["clock"]')" = "False 00:25" ] ||
-  fail "the API does not say red on the right at 00:25"
+[ "$(state_field 's["redOnLeft"], s["clock"]')" = "False 00:30" ] ||
+  fail "the API does not say red on the right at 00:30"
 xdotool key space
 wait_for 15 state_field '"yes" if s["phase"] == "running" else ""' >/dev/null ||
   fail "Space did not start the match"
+check remote-teams "$base" "$out" "$pin"
 check display "$base" "$out" right-16x9 1280x720
 check display "$base" "$out" right-phone 390x844
 check overlay "$base" "$out" overlay-field 1920x1080 "" right

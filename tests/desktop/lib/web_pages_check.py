@@ -15,6 +15,8 @@ status 1 and the reason when the page is wrong.
                                             the right one is refused with a clear 409
   remote-start BASE OUT PIN                 on the timer screen: the PIN and a tap on
                                             Start start the match in the program
+  remote-teams BASE OUT PIN                 each side's score and V buttons act on the team
+                                            standing on that side of the field
   remote-busy BASE OUT PIN                  a dialog open in the window: a clear 503
   remote-locked BASE OUT WRONG-PIN          wrong PINs until the program refuses: a clear 429
   lost BASE OUT PID                         the program stopped (SIGSTOP) for a while: the
@@ -376,6 +378,52 @@ def check_remote_start(browser, base, out, pin):
     print("remote: Start answered %r; the program is at %s" % (text, api_state(base)["phase"]))
 
 
+def wait_for_state(base, test, what, seconds=10):
+    end = time.monotonic() + seconds
+    while True:
+        state = api_state(base)
+        if test(state):
+            return state
+        expect(time.monotonic() < end, what)
+        time.sleep(0.2)
+
+
+def check_remote_teams(browser, base, out, pin):
+    open_remote(browser, base)
+    enter_pin(browser, pin)
+    before = api_state(base)
+    left, right = ("red", "blue") if before["redOnLeft"] else ("blue", "red")
+    for side, team in (("left", left), ("right", right)):
+        shown = browser.evaluate("document.querySelector('#%s-team .team-name').textContent" % side)
+        expect(shown == before[team]["name"], "the remote's %s team is %r, not %s's %r"
+               % (side, shown, team, before[team]["name"]))
+    taps = (("#left-team button[data-delta='5']", left, 5),
+            ("#right-team button[data-delta='-1']", right, -1),
+            ("#left-team button[data-delta='1']", left, 1))
+    scores = {"red": before["red"]["score"], "blue": before["blue"]["score"]}
+    for selector, team, delta in taps:
+        tap_and_wait(browser, selector, "%s %+d" % (team, delta))
+        kind, text = message(browser)
+        expect(kind == "ok", "%s %+d was answered %r" % (team, delta, text))
+        scores[team] += delta
+        wait_for_state(base, lambda s: s["red"]["score"] == scores["red"] and
+                       s["blue"]["score"] == scores["blue"],
+                       "the scores are not red %(red)d, blue %(blue)d" % scores)
+    browser.wait_until("document.querySelector('#left-team .team-score').textContent === '%d'"
+                       % scores[left], 5, "the remote does not show the left team's new score")
+    # The right side's V shows that team's banner; tapped again, it is taken back.
+    tap_and_wait(browser, "#right-team .victory", "V")
+    wait_for_state(base, lambda s: s[right]["victory"] and not s[left]["victory"],
+                   "the right side's V did not show %s's banner" % right)
+    browser.wait_until("document.querySelector('#right-team .victory').classList.contains('on')", 5,
+                       "the remote does not show the V as on")
+    browser.screenshot(os.path.join(out, "remote-teams.png"))
+    tap_and_wait(browser, "#right-team .victory", "V again")
+    wait_for_state(base, lambda s: not s[right]["victory"], "the second V did not take the banner back")
+    print("remote: left (%s) %d, right (%s) %d; the right V shown and taken back"
+          % (left, scores[left], right, scores[right]))
+
+
 def check_remote_busy(browser, base, out, pin):
     open_remote(browser, base)
     enter_pin(browser, pin)
@@ -453,6 +501,8 @@ def main(argv):
             check_remote_refused(browser, base, out, argv[4], argv[5])
         elif command == "remote-start":
             check_remote_start(browser, base, out, argv[4])
+        elif command == "remote-teams":
+            check_remote_teams(browser, base, out, argv[4])
         elif command == "remote-busy":
             check_remote_busy(browser, base, out, argv[4])
         elif command == "remote-locked":
