@@ -64,10 +64,7 @@ install -m 0755 "$meta/quillmoor.sh" "$root/usr/games/quillmoor"
 
 # The data pack, read-only, with the default settings.
 pack="$root/usr/share/games/quillmoor"
-pack_dirs=(image sound font)
-# The web server's pages, where the data pack has them.
-[ ! -d "$build/run/web" ] || pack_dirs+=(web)
-for dir in "${pack_dirs[@]}"; do
+for dir in image sound font web; do
   (cd "$build/run" && find "$dir" -type f) | while IFS= read -r file; do
     install -D -m 0644 "$build/run/$file" "$pack/$file"
   done

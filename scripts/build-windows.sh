@@ -61,9 +61,7 @@ for dll in "${dlls[@]}"; do
   grep -qixF "$(basename "$dll")" <<<"$imports" || continue
   x86_64-w64-mingw32-strip --strip-unneeded -o "$stage/$(basename "$dll")" "$dll"
 done
-cp -r "$build/run/image" "$build/run/sound" "$build/run/font" "$stage/"
-# The web server's pages, where the data pack has them.
-[ ! -d "$build/run/web" ] || cp -r "$build/run/web" "$stage/"
+cp -r "$build/run/image" "$build/run/sound" "$build/run/font" "$build/run/web" "$stage/"
 /usr/bin/python3 assets/settings/make_settings.py "$stage/Settings.dat"
 cp LICENSE "$stage/LICENSE.txt"
 bash scripts/third-party-notice.sh windows >"$stage/THIRD-PARTY-NOTICES.txt"

@@ -19,8 +19,9 @@ packages=(
   # desktop tests
   xvfb xdotool x11-utils imagemagick openbox
   # the web interface's tests: a real browser, HTTP from the shell, a second host in a
-  # network namespace
-  chromium curl iproute2
+  # network namespace; the pages' desktop test drives the browser over its DevTools
+  # protocol and reads the screenshots' pixels
+  chromium curl iproute2 python3-websocket python3-pil
   # the desktop test with an input method: IBus on a D-Bus session, our engine in Python
   ibus dbus-x11 python3-gi gir1.2-ibus-1.0
   # the desktop test on real sound servers: PulseAudio and PipeWire, their tools, and

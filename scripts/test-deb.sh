@@ -188,7 +188,8 @@ log "$step: question answered, menu shown"
 [ -f "$work/Settings.dat" ] && [ ! -L "$work/Settings.dat" ] || fail "Settings.dat was not copied"
 cmp -s "$work/Settings.dat" "$pack/Settings.dat" || fail "Settings.dat is not the pack's"
 [ "$(stat -c %U "$work/Settings.dat")" = "$user" ] || fail "Settings.dat is not the user's"
-for file in sound/bgm.mp3 sound/victory.mp3 sound/system/start.mp3 image/back.bmp font/7barP.ttf; do
+for file in sound/bgm.mp3 sound/victory.mp3 sound/system/start.mp3 image/back.bmp font/7barP.ttf \
+  web/index.html; do
   [ "$(readlink "$work/$file")" = "$pack/$file" ] || fail "$file is not a link into the pack"
 done
 

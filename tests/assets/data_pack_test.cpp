@@ -56,6 +56,14 @@ TEST(DataPackFiles, EveryFileThatTheProgramReadsIsThere) {
       "font/LICENSE-bokutachi.txt",
       "font/LICENSE-7barP.txt",
       "font/README.md",
+      "web/index.html",
+      "web/overlay.html",
+      "web/remote.html",
+      "web/fonts.css",
+      "web/state.js",
+      "web/display.js",
+      "web/overlay.js",
+      "web/remote.js",
   };
   for (const char* f : files) {
     SCOPED_TRACE(f);

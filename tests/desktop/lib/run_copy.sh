@@ -2,7 +2,7 @@
 # operator's (where Settings.dat may have been saved and files swapped). Source it; it
 # defines:
 #   make_run_copy BINARY PACK DIR   DIR gets links to the binary and the pack's image/,
-#                                   sound/ and font/, and a copy of the pack's default
+#                                   sound/, font/ and web/, and a copy of the pack's default
 #                                   Settings.dat; prints DIR as an absolute path
 
 make_run_copy() {
@@ -10,7 +10,7 @@ make_run_copy() {
   mkdir -p "$dir"
   [ -x "$binary" ] || { echo "no program at $binary" >&2; return 1; }
   ln -sf "$(cd "$(dirname "$binary")" && pwd)/$(basename "$binary")" "$dir/quillmoor"
-  for item in image sound font; do
+  for item in image sound font web; do
     [ -d "$pack/$item" ] || { echo "the pack $pack has no $item/" >&2; return 1; }
     ln -sfn "$(cd "$pack/$item" && pwd)" "$dir/$item"
   done
