@@ -109,16 +109,19 @@ fuzz_replay() {
   ctest --test-dir build-fuzz --output-on-failure -j"$jobs"
 }
 
-# The audio callback, the read-ahead thread and the program's thread share the mixer:
-# its tests (suites Sound*) run under the thread sanitizer. Only their executables are
+# The audio callback, the read-ahead thread and the program's thread share the mixer,
+# and the web server's threads hand states and commands to and from the frame: their
+# tests (suites Sound* and WebApiTest) run under the thread sanitizer. Only their executables are
 # built; the others' placeholders (*_NOT_BUILT) are left out.
 thread_sanitizer_tests() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_TSAN=ON \
     -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=ON
   cmake --build build-tsan -j"$jobs" --target kit_sound_test kit_sound_callback_test \
-    kit_sound_stream_test kit_sound_threads_test kit_sound_output_switch_test
+    kit_sound_stream_test kit_sound_threads_test kit_sound_output_switch_test \
+    app_web_api_posix_test
   TSAN_OPTIONS=halt_on_error=1 \
-    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^Sound' -E '_NOT_BUILT$'
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" -R '^(Sound|WebApiTest)' \
+    -E '_NOT_BUILT$'
 }
 
 # It installs and purges the package and makes a throwaway user: root's work.
