@@ -5,7 +5,7 @@
 #   normal            warnings as errors; every test, the desktop ones under Xvfb
 #   sanitizer         the same tests with address and undefined-behaviour sanitizers
 #   fuzz replay       the fuzz targets (clang) replaying their seed inputs
-#   thread sanitizer  the sound tests under the thread sanitizer
+#   thread sanitizer  the sound tests and the web API's under the thread sanitizer
 #   debian package    the .deb built, installed, driven as a new user, purged (as root)
 #   windows           the win64 release cross-built, its tests and the exe under Wine
 #   debian 13         on a Debian 12 machine: in a Debian 13 root, the install, the build
