@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The network screen as a phone meets it: the real binary on a virtual display, in a
 # network namespace of its own whose one interface (198.51.100.7) is a cable to a second
-# namespace, the "phone" (198.51.100.8). With the local network on, N on the menu shows
-# the codes; zbarimg reads them off a screenshot, and the phone asks the server for the
-# state at the address the code gives. Esc goes back to the menu; the PIN is never on
-# the program's output.
+# namespace, the "phone" (198.51.100.8). With the local network off the phone cannot
+# connect. N on the menu, then L, switches it on and shows the codes; zbarimg reads them
+# off a screenshot, and the phone asks the server for the state at the address the code
+# gives. Esc goes back to the menu; once a match runs, a real browser on the phone shows
+# the audience display in step with the window. The PIN is never on the program's output.
 # Arguments: the program, the data pack and a scratch folder for screenshots.
 set -euo pipefail
 
@@ -58,7 +59,7 @@ on_phone ip link set lo up
 on_phone ip addr add "$phone/24" dev qm1
 on_phone ip link set qm1 up
 
-printf 'lan = on\r\nport = 8470\r\npin = %s\r\n' "$pin" >"$run_dir/Network.ini"
+printf 'lan = off\r\nport = 8470\r\npin = %s\r\n' "$pin" >"$run_dir/Network.ini"
 
 start_xvfb 640x480 "$out/xvfb.log" || fail "Xvfb did not start"
 log "on $DISPLAY"
@@ -70,19 +71,30 @@ port=$(wait_for 20 sed -n 's|^quillmoor: audience display at http://127.0.0.1:\(
   "$out/program.log") || fail "the server's address was not printed"
 sleep 1
 shot menu
+# The local network is off: this computer only.
+if on_phone curl -s -m 5 -o /dev/null "http://$computer:$port/api/state"; then
+  fail "the phone reached the server with the local network off"
+fi
+curl -s -m 5 -o /dev/null "http://127.0.0.1:$port/api/state" ||
+  fail "this computer cannot reach its own server"
 # Without a window manager keys go to the window under the pointer.
 xdotool mousemove 320 160
 xdotool key n
+sleep 2
+# The operator switches the local network on; the server starts anew, on all addresses.
+xdotool key l
 
 # The enter sound, the fade, then the screen: read until both codes are seen.
-audience="http://$computer:$port/"
-remote="http://$computer:$port/remote"
 codes=""
 end=$((SECONDS + 20))
 while [ $SECONDS -lt $end ]; do
   shot network
   codes=$(zbarimg --quiet --raw -Sdisable -Sqrcode.enable "$out/network.png" 2>/dev/null | sort || true)
-  [ "$codes" = "$(printf '%s\n%s\n' "$audience" "$remote" | sort)" ] && break
+  # Started anew, the server may have moved to the next port: the codes say which.
+  port=$(echo "$codes" | sed -n "s|^http://$computer:\([0-9]*\)/\$|\1|p")
+  audience="http://$computer:$port/"
+  remote="http://$computer:$port/remote"
+  [ -n "$port" ] && [ "$codes" = "$(printf '%s\n%s\n' "$audience" "$remote" | sort)" ] && break
   sleep 0.5
 done
 [ "$codes" = "$(printf '%s\n%s\n' "$audience" "$remote" | sort)" ] ||
@@ -112,6 +124,18 @@ corner_g=$(mean "$out/back.png" 3x3+276+236 g)
   fail "Esc did not go back to the menu (r $corner_r, g $corner_g at the item's box)"
 [ -z "$(zbarimg --quiet --raw "$out/back.png" 2>/dev/null || true)" ] ||
   fail "a code is still shown after Esc"
+grep -q '^lan = on' "$run_dir/Network.ini" || fail "the switch was not saved in Network.ini"
+
+# A match: the timer screen, Space, the start countdown; then the audience display in a
+# real browser on the phone, its clock, names and colours checked against the window's
+# state.
+xdotool key Return
+sleep 3
+xdotool key space
+sleep 7
+wait_screen 10 running is_match_clock || fail "the match clock does not run"
+on_phone /usr/bin/python3 "$(dirname "$0")/lib/web_pages_check.py" display "$audience" "$out" \
+  phone-display 1280x720 || fail "the phone's browser does not show the match"
 
 stop_session || fail "the program did not end cleanly"
 if grep -q "$pin" "$out/program.log"; then fail "the PIN was on the program's output"; fi
