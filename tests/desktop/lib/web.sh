@@ -1,0 +1,86 @@
+# Shared by the web interface's desktop tests: the real program's server reached with
+# curl, from this computer and from a second host in a network namespace. Source it
+# after x_session.sh and screens.sh ($out and `fail` are the caller's); it defines:
+#   web_run_copy PACK DIR LAN PIN  the run copy's web/ pages (the pack's, or a page of
+#                                  the test's own while the pack has none) and its
+#                                  Network.ini; prints nothing
+#   web_port                       waits for the address line in $out/program.log and
+#                                  prints the port
+#   request NAME METHOD URL [curl options...]
+#                                  sets status to the answer's (000: no answer) and
+#                                  curl_rc to curl's exit status, and keeps headers and
+#                                  body as $out/answers/NAME.*. $via runs curl
+#                                  elsewhere (e.g. "ip netns exec NS").
+#   second_host                    a network namespace joined to this computer by a veth
+#                                  pair: here_ip (this computer's side), there_ip and
+#                                  there_ip2 (two addresses of the second host), $ns;
+#                                  exits 77 when the machine cannot make one
+#   remove_second_host             (the EXIT trap calls it)
+#   vm_kb PID FIELD                VmRSS or VmHWM of a process in kB
+
+web_run_copy() {  # web_run_copy PACK DIR LAN PIN
+  local pack=$1 dir=$2
+  if [ -d "$pack/web" ]; then
+    ln -sfn "$(cd "$pack/web" && pwd)" "$dir/web"
+  else
+    mkdir -p "$dir/web"
+    printf '<!doctype html><title>Quillmoor</title><p>audience display\n' >"$dir/web/index.html"
+  fi
+  printf 'lan = %s\nport = %d\npin = %s\n' "$3" $((20000 + $$ % 30000)) "$4" >"$dir/Network.ini"
+}
+
+web_port() {
+  local line
+  line=$(wait_for 30 grep -m1 -o 'audience display at http://127\.0\.0\.1:[0-9]*/' \
+    "$out/program.log") || fail "no audience display address on the output"
+  line=${line##*:}
+  echo "${line%/}"
+}
+
+via=""
+curl_rc=0
+status=""
+request() {  # request NAME METHOD URL [curl options...]
+  local name=$1 method=$2 url=$3
+  shift 3
+  mkdir -p "$out/answers"
+  curl_rc=0
+  # shellcheck disable=SC2086
+  status=$($via curl -sS --path-as-is --max-time 10 -X "$method" -D "$out/answers/$name.head" \
+    -o "$out/answers/$name.body" -w '%{http_code}' "$@" "$url" 2>"$out/answers/$name.err") ||
+    curl_rc=$?
+}
+
+ns=""
+host_if=""
+second_host() {
+  local n=$(($$ % 200 + 20))
+  ns="qm-web-$$"
+  host_if="qmh$$"
+  here_ip="10.213.$n.1"
+  there_ip="10.213.$n.2"
+  there_ip2="10.213.$n.3"
+  if ! ip netns add "$ns" 2>"$out/netns.err"; then
+    ns=""
+    echo "web: SKIPPED: no network namespace can be made here (CAP_NET_ADMIN?): $(cat "$out/netns.err")" >&2
+    exit 77
+  fi
+  ip link add "$host_if" type veth peer name eth0 netns "$ns" || fail "no veth pair"
+  ip addr add "$here_ip/24" dev "$host_if"
+  ip link set "$host_if" up
+  ip -n "$ns" addr add "$there_ip/24" dev eth0
+  ip -n "$ns" addr add "$there_ip2/24" dev eth0
+  ip -n "$ns" link set eth0 up
+  ip -n "$ns" link set lo up
+  # The pair takes a moment to come up.
+  wait_for 10 second_host_link_up >/dev/null || fail "the second host's link did not come up"
+}
+second_host_link_up() { ip -n "$ns" link show eth0 | grep -o LOWER_UP; }
+remove_second_host() {
+  [ -n "$host_if" ] && ip link del "$host_if" 2>/dev/null
+  [ -n "$ns" ] && ip netns del "$ns" 2>/dev/null
+  host_if="" ns=""
+  return 0
+}
+
+vm_kb() { awk -v f="$2:" '$1 == f { print $2 }' "/proc/$1/status"; }
