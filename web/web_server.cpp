@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -150,6 +151,16 @@ MHD_Result SendError(MHD_Connection* connection, unsigned status, std::string_vi
               "application/json; charset=utf-8");
 }
 
+// The library decodes "%00" into a zero byte, which would cut a path short
+// ("/web/index.html%00.png" naming index.html): a text holding one is left undecoded,
+// and then names nothing.
+size_t UnescapeWithoutZeros(void*, MHD_Connection*, char* text) {
+  for (const char* c = text; (c = std::strchr(c, '%')) != nullptr; ++c) {
+    if (c[1] == '0' && c[2] == '0') return std::strlen(text);
+  }
+  return MHD_http_unescape(text);
+}
+
 MHD_Result SendFile(MHD_Connection* connection, const WebFile& file, bool isFont) {
   MHD_Response* response = MHD_create_response_from_buffer(
       file.bytes.size(), const_cast<char*>(file.bytes.data()), MHD_RESPMEM_PERSISTENT);
@@ -195,7 +206,8 @@ bool Server::Listen(std::string& error) {
         MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         kMaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_COMPLETED,
-        &Server::OnCompleted, this, MHD_OPTION_END);
+        &Server::OnCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK, &UnescapeWithoutZeros, nullptr,
+        MHD_OPTION_END);
     if (daemon_ != nullptr) {
       port_ = port;
       publisher_ = std::thread([this] { RunPublisher(); });
