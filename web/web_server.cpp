@@ -40,6 +40,7 @@ constexpr std::size_t kMaxBodyBytes = 1024;
 constexpr auto kHeartbeatEvery = std::chrono::seconds(5);
 constexpr auto kCommandWaitsAtMost = std::chrono::seconds(2);
 constexpr int kPortsTried = 101;
+constexpr auto kStreamsEndWithin = std::chrono::milliseconds(500);
 
 const char* const kPageSecurity =
     "default-src 'self'; img-src 'self' data:; style-src 'self' 'unsafe-inline'; "
@@ -236,6 +237,12 @@ Server::~Server() {
   wake_.notify_all();
   if (publisher_.joinable()) publisher_.join();
   hub_.EndAll();
+  // The streams send their last chunk before the connections close, so that a page sees
+  // the stream end rather than break off; a client that reads nothing is not waited for.
+  const auto until = Clock::now() + kStreamsEndWithin;
+  while (hub_.StreamCount() > 0 && Clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   if (daemon_ != nullptr) MHD_stop_daemon(daemon_);
 }
 
