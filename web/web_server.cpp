@@ -18,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "web/connection_cut.h"
 #include "web/event_hub.h"
 #include "web/host_check.h"
 #include "web/host_identity.h"
@@ -33,6 +34,10 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned kMaxConnections = 128;
 constexpr unsigned kMaxConnectionsPerAddress = 48;
 constexpr unsigned kIdleTimeoutSeconds = 10;
+// A request's line and headers must have come within this of the connection's start (or
+// of the previous request's end): the idle timeout alone lets a client that sends a byte
+// a second hold its connection for ever.
+constexpr auto kHeadersWithin = std::chrono::seconds(10);
 // Headers and the request line must fit in this (a larger request is refused by the
 // library with 431 or 414).
 constexpr std::size_t kConnectionMemory = 16 * 1024;
@@ -86,6 +91,9 @@ class Server {
                               size_t* uploadSize, void** context);
   static void OnCompleted(void* self, MHD_Connection* connection, void** context,
                           MHD_RequestTerminationCode code);
+  static void OnConnection(void* self, MHD_Connection* connection, void** socketContext,
+                           MHD_ConnectionNotificationCode code);
+  void CutSlowHeaders(Clock::time_point now);
   static ssize_t ReadStream(void* stream, uint64_t position, char* buffer, size_t max);
   static void FreeStream(void* stream);
 
@@ -102,6 +110,16 @@ class Server {
   PinGuard pins_;
   EventHub hub_;
   std::vector<std::string> allowedHosts_;
+
+  // The connections waiting for a request's headers, and since when. An entry leaves
+  // before the library closes its socket, under this lock, so a socket cut is never
+  // one that a later connection was given.
+  struct Arrival {
+    MHD_socket socket;
+    Clock::time_point since;
+  };
+  std::mutex arrivingMutex_;
+  std::map<MHD_Connection*, Arrival> arriving_;
 
   // The frame's side: the last state handed over and the commands waiting.
   std::mutex mutex_;
@@ -162,6 +180,17 @@ size_t UnescapeWithoutZeros(void*, MHD_Connection*, char* text) {
   return MHD_http_unescape(text);
 }
 
+// Counts the Host headers (named in any case) into *count.
+MHD_Result CountHost(void* count, MHD_ValueKind, const char* key, const char*) {
+  const std::string_view name = key != nullptr ? key : "";
+  const bool host =
+      name.size() == 4 && std::equal(name.begin(), name.end(), "host", [](char a, char b) {
+        return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
+      });
+  if (host) ++*static_cast<int*>(count);
+  return MHD_YES;
+}
+
 MHD_Result SendFile(MHD_Connection* connection, const WebFile& file, bool isFont) {
   MHD_Response* response = MHD_create_response_from_buffer(
       file.bytes.size(), const_cast<char*>(file.bytes.data()), MHD_RESPMEM_PERSISTENT);
@@ -207,8 +236,8 @@ bool Server::Listen(std::string& error) {
         MHD_OPTION_CONNECTION_LIMIT, kMaxConnections, MHD_OPTION_PER_IP_CONNECTION_LIMIT,
         kMaxConnectionsPerAddress, MHD_OPTION_CONNECTION_TIMEOUT, kIdleTimeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, kConnectionMemory, MHD_OPTION_NOTIFY_COMPLETED,
-        &Server::OnCompleted, this, MHD_OPTION_UNESCAPE_CALLBACK, &UnescapeWithoutZeros, nullptr,
-        MHD_OPTION_END);
+        &Server::OnCompleted, this, MHD_OPTION_NOTIFY_CONNECTION, &Server::OnConnection, this,
+        MHD_OPTION_UNESCAPE_CALLBACK, &UnescapeWithoutZeros, nullptr, MHD_OPTION_END);
     if (daemon_ != nullptr) {
       port_ = port;
       publisher_ = std::thread([this] { RunPublisher(); });
@@ -279,11 +308,13 @@ void Server::RunPublisher() {
   auto nextHeartbeat = Clock::now() + kHeartbeatEvery;
   std::unique_lock lock(mutex_);
   while (!stopping_) {
-    auto until = nextHeartbeat;
+    // Once a second at least, for the connections slow with their headers.
+    auto until = std::min(nextHeartbeat, Clock::now() + std::chrono::seconds(1));
     for (const auto& [id, waiter] : waiters_) until = std::min(until, waiter.deadline);
     wake_.wait_until(lock, until, [this] { return stopping_ || stateChanged_; });
     if (stopping_) break;
     const auto now = Clock::now();
+    CutSlowHeaders(now);
     for (auto it = waiters_.begin(); it != waiters_.end();) {
       if (now < it->second.deadline) {
         ++it;
@@ -321,6 +352,10 @@ MHD_Result Server::OnRequest(void* self, MHD_Connection* connection, const char*
   auto* server = static_cast<Server*>(self);
   auto* request = static_cast<Request*>(*context);
   if (request == nullptr) {
+    {
+      const std::lock_guard lock(server->arrivingMutex_);
+      server->arriving_.erase(connection);
+    }
     request = new Request;
     *context = request;
     return server->Route(connection, url, method, *request);
@@ -342,13 +377,51 @@ MHD_Result Server::OnRequest(void* self, MHD_Connection* connection, const char*
   return MHD_YES;
 }
 
-void Server::OnCompleted(void*, MHD_Connection*, void** context, MHD_RequestTerminationCode) {
+void Server::OnCompleted(void* self, MHD_Connection* connection, void** context,
+                         MHD_RequestTerminationCode code) {
   delete static_cast<Request*>(*context);
   *context = nullptr;
+  if (code != MHD_REQUEST_TERMINATED_COMPLETED_OK) return;
+  // Kept alive: the next request's headers are timed afresh.
+  auto* server = static_cast<Server*>(self);
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (info == nullptr) return;
+  const std::lock_guard lock(server->arrivingMutex_);
+  server->arriving_[connection] = {info->connect_fd, Clock::now()};
+}
+
+void Server::OnConnection(void* self, MHD_Connection* connection, void**,
+                          MHD_ConnectionNotificationCode code) {
+  auto* server = static_cast<Server*>(self);
+  const std::lock_guard lock(server->arrivingMutex_);
+  if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+    server->arriving_.erase(connection);
+    return;
+  }
+  const MHD_ConnectionInfo* info =
+      MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+  if (info != nullptr) server->arriving_[connection] = {info->connect_fd, Clock::now()};
+}
+
+void Server::CutSlowHeaders(Clock::time_point now) {
+  const std::lock_guard lock(arrivingMutex_);
+  for (auto it = arriving_.begin(); it != arriving_.end();) {
+    if (now - it->second.since < kHeadersWithin) {
+      ++it;
+      continue;
+    }
+    CutConnection(it->second.socket);
+    it = arriving_.erase(it);
+  }
 }
 
 MHD_Result Server::Route(MHD_Connection* connection, const std::string& path,
                          const std::string& method, Request& request) {
+  // Two Host headers: which one a proxy in between went by is anyone's guess.
+  int hosts = 0;
+  MHD_get_connection_values(connection, MHD_HEADER_KIND, &CountHost, &hosts);
+  if (hosts > 1) return SendError(connection, 400, "more than one Host header");
   const char* host = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Host");
   // HTTP/1.0 may leave it out; a browser never does.
   if (host != nullptr && !HostAllowed(host, allowedHosts_)) {
