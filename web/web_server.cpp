@@ -428,7 +428,11 @@ MHD_Result Server::Route(MHD_Connection* connection, const std::string& path,
     return SendError(connection, 421, "this server answers to its own addresses only");
   }
   const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
-  if (length != nullptr && std::strtoull(length, nullptr, 10) > kMaxBodyBytes) {
+  // A body of no announced length (chunked) could only be measured after a command had
+  // been carried out.
+  const bool chunked =
+      MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Transfer-Encoding") != nullptr;
+  if (chunked || (length != nullptr && std::strtoull(length, nullptr, 10) > kMaxBodyBytes)) {
     return SendError(connection, 413, "no route takes a body");
   }
 

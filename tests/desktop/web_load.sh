@@ -92,10 +92,15 @@ refused() {  # refused WHAT "STATUS..." NAME METHOD URL [curl options...]
 refused "100 KB header" "400 413 431" big-header GET "$base/api/state" -H "$big_header"
 refused "100 KB header on a command" "400 413 431" big-header-command POST "$base/api/command/toggle" -H "$big_header"
 refused "10 MB body" 413 big-body POST "$base/api/command/toggle" --data-binary "@$out/body.bin"
-# No length announced: refused for the missing PIN before the body is read.
-refused "10 MB body, chunked" 401 big-chunked POST "$base/api/command/toggle" \
+refused "10 MB body, chunked" 413 big-chunked POST "$base/api/command/toggle" \
   --data-binary "@$out/body.bin" -H "Transfer-Encoding: chunked"
-refused "10 MB body, chunked, on GET" 405 big-chunked-state POST "$base/api/state" \
+# With the PIN: refused before the command is carried out, not cut off after it.
+refused "10 MB body, chunked, with the PIN" 413 big-chunked-pin POST "$base/api/command/toggle" \
+  --data-binary "@$out/body.bin" -H "Transfer-Encoding: chunked" -H "X-Quillmoor-Pin: 314159"
+request state-chunked GET "$base/api/state"
+grep -q '"phase":"running"' "$out/answers/state-chunked.body" ||
+  fail "a command with a body was carried out: $(cat "$out/answers/state-chunked.body")"
+refused "10 MB body, chunked, on GET" 413 big-chunked-state POST "$base/api/state" \
   --data-binary "@$out/body.bin" -H "Transfer-Encoding: chunked"
 refused "10 MB body on GET" 413 big-get GET "$base/" --data-binary "@$out/body.bin"
 log "load: $(tr '\n' ';' <"$out/curl-load.txt")"
