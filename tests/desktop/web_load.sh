@@ -103,6 +103,7 @@ grep -q '"phase":"running"' "$out/answers/state-chunked.body" ||
 refused "10 MB body, chunked, on GET" 413 big-chunked-state POST "$base/api/state" \
   --data-binary "@$out/body.bin" -H "Transfer-Encoding: chunked"
 refused "10 MB body on GET" 413 big-get GET "$base/" --data-binary "@$out/body.bin"
+rm -f "$out/body.bin"
 log "load: $(tr '\n' ';' <"$out/curl-load.txt")"
 
 "$python" "$here/lib/web_load.py" "$port" "$program_pid" connections >"$out/connections.txt" 2>&1 ||
