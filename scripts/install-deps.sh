@@ -29,9 +29,6 @@ packages=(
   # kit's question to the server (it loads libpulse only where it is installed)
   pulseaudio pulseaudio-utils pipewire pipewire-pulse wireplumber dbus-daemon python3-numpy
   libpulse-dev
-  # the web interface's desktop tests: curl as the client, a second host in a network
-  # namespace (ip netns)
-  curl iproute2
 )
 
 missing=()

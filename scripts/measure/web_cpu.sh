@@ -42,7 +42,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-web_run_copy "$build_dir/pack" "$run_dir" off 314159
+write_network_ini "$run_dir" off 314159
 "$python" - "$run_dir/Settings.dat" <<'EOF'
 import struct, sys
 record = struct.pack("<4xii4x255s255sBx", 9, 0, b"sound/bgm.mp3", b"sound/victory.mp3", 1)

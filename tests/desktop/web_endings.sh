@@ -27,7 +27,7 @@ source "$(dirname "$0")/lib/screens.sh"
 source "$(dirname "$0")/lib/web.sh"
 
 start_xvfb 640x480 "$out_root/xvfb.log" || fail "Xvfb did not start"
-web_run_copy "$2" "$run_dir" off 271828
+write_network_ini "$run_dir" off 271828
 
 stream_pids=()
 end_streams() {

@@ -30,7 +30,7 @@ fail() { fail_showing_screen "web_load ($step)" "$@"; }
 source "$here/lib/screens.sh"
 source "$here/lib/web.sh"
 
-web_run_copy "$2" "$run_dir" off 314159
+write_network_ini "$run_dir" off 314159
 # A 9-minute match (the stored form: a byte 0x0A is written as 0x0D 0x0A).
 "$python" - "$run_dir/Settings.dat" <<'EOF'
 import struct, sys

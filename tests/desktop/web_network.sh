@@ -48,7 +48,7 @@ log "second host $ns at $there_ip and $there_ip2, this computer at $here_ip"
 start_xvfb 640x480 "$out_root/xvfb.log" || fail "Xvfb did not start"
 
 start_program() {  # start_program LAN
-  web_run_copy "$2" "$run_dir" "$1" "$pin"
+  write_network_ini "$run_dir" "$1" "$pin"
   (cd "$run_dir" && exec env SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$out/audio.raw" \
     ./quillmoor >"$out/program.log" 2>&1) &
   program_pid=$!
@@ -78,7 +78,7 @@ body_has() { grep -q -F -- "$2" "$out/answers/$1.body" || fail "answer $1 lacks 
 step=lan-off
 out="$out_root/$step"
 mkdir -p "$out"
-start_program off "$2"
+start_program off
 log "$step: listening on port $port"
 
 via="ip netns exec $ns"
@@ -103,7 +103,7 @@ end_program
 step=lan-on
 out="$out_root/$step"
 mkdir -p "$out"
-start_program on "$2"
+start_program on
 log "$step: listening on port $port"
 xdotool key Return
 wait_screen 20 timer is_match_clock || fail "no timer screen"

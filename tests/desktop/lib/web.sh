@@ -1,9 +1,9 @@
 # Shared by the web interface's desktop tests: the real program's server reached with
 # curl, from this computer and from a second host in a network namespace. Source it
 # after x_session.sh and screens.sh ($out and `fail` are the caller's); it defines:
-#   web_run_copy PACK DIR LAN PIN  the run copy's web/ pages (the pack's, or a page of
-#                                  the test's own while the pack has none) and its
-#                                  Network.ini; prints nothing
+#   write_network_ini DIR LAN PIN  the run copy's Network.ini: the local network on or
+#                                  off, a port of this test's own (a taken one: the
+#                                  program moves on) and the PIN
 #   web_port                       waits for the address line in $out/program.log and
 #                                  prints the port
 #   request NAME METHOD URL [curl options...]
@@ -18,15 +18,8 @@
 #   remove_second_host             (the EXIT trap calls it)
 #   vm_kb PID FIELD                VmRSS or VmHWM of a process in kB
 
-web_run_copy() {  # web_run_copy PACK DIR LAN PIN
-  local pack=$1 dir=$2
-  if [ -d "$pack/web" ]; then
-    ln -sfn "$(cd "$pack/web" && pwd)" "$dir/web"
-  else
-    mkdir -p "$dir/web"
-    printf '<!doctype html><title>Quillmoor</title><p>audience display\n' >"$dir/web/index.html"
-  fi
-  printf 'lan = %s\nport = %d\npin = %s\n' "$3" $((20000 + $$ % 30000)) "$4" >"$dir/Network.ini"
+write_network_ini() {  # write_network_ini DIR LAN PIN
+  printf 'lan = %s\nport = %d\npin = %s\n' "$2" $((20000 + $$ % 30000)) "$3" >"$1/Network.ini"
 }
 
 web_port() {
