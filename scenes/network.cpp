@@ -5,6 +5,8 @@
 
 #include "app/key_hold_frames.h"
 #include "kit/kit.h"
+#include "record/match_record.h"
+#include "record/record_files.h"
 #include "web/web_server.h"
 #include "widgets/drawing_helpers.h"
 #include "widgets/message_dialog.h"
@@ -109,11 +111,17 @@ void NetworkScreen::ShowAddress(std::size_t index) {
   remoteCode = kit::MakeQrCode(remoteUrl);
 }
 
+// The record a browser is given at most: years of matches are far less.
+constexpr std::size_t kMatchesServedAtMost = 16 * 1024 * 1024;
+
 web::ServerOptions WebServerOptions(const NetworkSettings& network) {
   web::ServerOptions options;
   options.lan = network.lan;
   options.port = network.port;
   options.pin = network.pin;
+  options.readMatches = [](std::string& csv) {
+    return record_files::ReadSmallFile(kMatchesFile, kMatchesServedAtMost, csv);
+  };
   return options;
 }
 

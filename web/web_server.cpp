@@ -101,6 +101,7 @@ class Server {
                    Request& request);
   MHD_Result Command(MHD_Connection* connection, const std::string& name, Request& request);
   MHD_Result OpenStream(MHD_Connection* connection);
+  MHD_Result SendMatches(MHD_Connection* connection);
   void RunPublisher();
 
   ServerOptions options_;
@@ -453,6 +454,7 @@ MHD_Result Server::Route(MHD_Connection* connection, const std::string& path,
     return Send(connection, 200, json + "\n", "application/json; charset=utf-8");
   }
   if (path == "/api/events") return OpenStream(connection);
+  if (path == "/matches.csv") return SendMatches(connection);
 
   std::string name;
   if (path == "/") {
@@ -461,6 +463,8 @@ MHD_Result Server::Route(MHD_Connection* connection, const std::string& path,
     name = "overlay.html";
   } else if (path == "/remote") {
     name = "remote.html";
+  } else if (path == "/results") {
+    name = "results.html";
   } else if (path.starts_with("/web/")) {
     name = path.substr(5);
     if (!WebFiles::SafeName(name)) name.clear();
@@ -518,6 +522,23 @@ MHD_Result Server::Command(MHD_Connection* connection, const std::string& name, 
   MHD_suspend_connection(connection);
   wake_.notify_one();
   return MHD_YES;
+}
+
+MHD_Result Server::SendMatches(MHD_Connection* connection) {
+  std::string csv;
+  if (!options_.readMatches || !options_.readMatches(csv)) {
+    return Send(connection, 404, "No match is on record yet.\n", "text/plain; charset=utf-8");
+  }
+  MHD_Response* response =
+      MHD_create_response_from_buffer(csv.size(), csv.data(), MHD_RESPMEM_MUST_COPY);
+  if (response == nullptr) return MHD_NO;
+  MHD_add_response_header(response, "Content-Type", "text/csv; charset=utf-8");
+  MHD_add_response_header(response, "Content-Disposition", "inline; filename=\"Matches.csv\"");
+  MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
+  MHD_add_response_header(response, "Cache-Control", "no-store");
+  const MHD_Result result = MHD_queue_response(connection, MHD_HTTP_OK, response);
+  MHD_destroy_response(response);
+  return result;
 }
 
 MHD_Result Server::OpenStream(MHD_Connection* connection) {

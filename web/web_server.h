@@ -20,9 +20,12 @@ inline constexpr int kDefaultPort = 8470;
 struct ServerOptions {
   bool lan = false;  // false: this computer only (127.0.0.1)
   int port = kDefaultPort;
-  std::string pin;        // six digits; commands need it
+  std::string pin;  // six digits; commands need it
   // The data pack's web/ files, read once at the start; the fonts come from font/.
   std::string webFolder = "web/";
+  // The match record as CSV text for /matches.csv (and the results page): false when
+  // there is none. Called on the server's thread at each request.
+  std::function<bool(std::string& csv)> readMatches;
 };
 
 // Starts (or starts again with new options) the server. A taken port: the next free

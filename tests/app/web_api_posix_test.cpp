@@ -41,6 +41,7 @@ class WebApiTest : public ProgramTest {
  protected:
   void SetUp() override {
     ProgramTest::SetUp();
+    LinkData("web");
     // Tests run side by side: each asks for a port of its own (a taken one moves on).
     std::ofstream("Network.ini") << "lan = off\nport = " << 20000 + getpid() % 30000
                                  << "\npin = 123456\n";
@@ -233,6 +234,35 @@ TEST_F(WebApiTest, EventStreamHasEachChangeBeforeTheNextFrame) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.front().name, "state");
   EXPECT_NE(events.front().data.find("\"screen\":\"menu\""), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The match record as it is on the disk, and the results page that lists it.
+TEST_F(WebApiTest, MatchRecordIsServedAsItIsOnTheDisk) {
+  const std::string record =
+      "\xEF\xBB\xBFStarted,Closed,Closed by,Clock,Reset time (s),Time run (s),Team 1,"
+      "Team 1 score,Team 1 side,Team 2,Team 2 score,Team 2 side,V\r\n"
+      "2027-01-02T10:00:00+09:00,2027-01-02T10:03:00+09:00,next match,ran out,180,180,"
+      "\"A, B\",3,red,'=x,-1,blue,Team 1\r\n";
+  harness_.SetPresentLimit(60);
+  testing_support::HttpReply missing, csv, page;
+  harness_.OnPresent([&](const Frame& f) {
+    if (f.index == 5) missing = testing_support::Request(web::Port(), "GET", "/matches.csv");
+    if (f.index == 6) std::ofstream("Matches.csv", std::ios::binary) << record;
+    if (f.index == 7) csv = testing_support::Request(web::Port(), "GET", "/matches.csv");
+    if (f.index == 8) page = testing_support::Request(web::Port(), "GET", "/results");
+  });
+  Close(20);
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(missing.status, 404);
+  EXPECT_EQ(csv.status, 200);
+  EXPECT_NE(csv.headers.find("text/csv; charset=utf-8"), std::string::npos) << csv.headers;
+  EXPECT_EQ(csv.body, record);
+  EXPECT_EQ(page.status, 200);
+  EXPECT_NE(page.body.find("/web/results.js"), std::string::npos);
 }
 
 }  // namespace

@@ -64,6 +64,8 @@ TEST(DataPackFiles, EveryFileThatTheProgramReadsIsThere) {
       "web/display.js",
       "web/overlay.js",
       "web/remote.js",
+      "web/results.html",
+      "web/results.js",
   };
   for (const char* f : files) {
     SCOPED_TRACE(f);

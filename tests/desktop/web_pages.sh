@@ -16,7 +16,8 @@
 #   - with red on the right and a reset time of 30 s in Settings.dat: the sides follow,
 #     on the remote too (its left buttons act on the blue team), and the overlay's
 #     sides=swap and red=left turn them back; at zero both show
-#     "TIME UP"; wrong PINs until the program refuses: the remote says so (429).
+#     "TIME UP"; the results page lists the matches on record newest first; wrong PINs
+#     until the program refuses: the remote says so (429).
 # Arguments: the program, the data pack and a scratch folder.
 set -euo pipefail
 
@@ -192,6 +193,11 @@ out="$out_root/$step"
 mkdir -p "$out"
 red_side=right
 make_run "$1" "$2" "$out/run" right 30
+# Two matches on record already, with names a spreadsheet or a page could misread.
+printf '\xef\xbb\xbfStarted,Closed,Closed by,Clock,Reset time (s),Time run (s),Team 1,Team 1 score,Team 1 side,Team 2,Team 2 score,Team 2 side,V\r\n%s\r\n%s\r\n' \
+  '2027-01-02T10:00:00+09:00,2027-01-02T10:03:00+09:00,next match,ran out,180,180,"A, ""B""",3,red,'"'"'=x,-1,blue,Team 1' \
+  '2027-01-02T10:05:00+09:00,2027-01-02T10:06:10+09:00,AllReset,stopped early,180,70,<b>y</b>,0,blue,チーム,7,red,Team 2' \
+  >"$out/run/Matches.csv"
 start_program "$out/run"
 wait_screen 20 menu is_menu || fail "no menu"
 enter_timer
@@ -210,6 +216,9 @@ check overlay "$base" "$out" overlay-red-left 1920x1080 "red=left&sides=swap" le
 wait_for 40 state_field '"yes" if s["phase"] == "timeUp" else ""' >/dev/null ||
   fail "the time did not run out"
 check time-up "$base" "$out" time-up 1280x720
+# The results page: the record newest first, the names as text.
+check results "$base" "$out" results 1280x720
+check results "$base" "$out" results-phone 390x844
 
 # Wrong PINs until the program refuses this computer for a minute (last: it refuses
 # the right PIN too from now on).

@@ -22,8 +22,12 @@ status 1 and the reason when the page is wrong.
   lost BASE OUT PID                         the program stopped (SIGSTOP) for a while: the
                                             display says the connection is lost, and
                                             comes back by itself when it goes on
+  results BASE OUT NAME WxH                 the results page lists /matches.csv newest
+                                            first: names as text, colours by side, the V
 """
 
+import csv
+import io
 import json
 import os
 import signal
@@ -476,6 +480,48 @@ def check_lost(browser, base, out, pid):
     print("lost: noticed after %.1f s of silence; back again at %s" % (noticed, before))
 
 
+def check_results(browser, base, out, name, width, height):
+    with urllib.request.urlopen(base + "matches.csv", timeout=10) as r:
+        rows = list(csv.reader(io.StringIO(r.read().decode("utf-8-sig"), newline="")))[1:]
+    expect(rows, "no match on record to show")
+    browser.open(base + "results", width, height, mobile=width < height)
+    browser.wait_until("document.querySelectorAll('#matches li').length === %d" % len(rows), 15,
+                       "the page does not list the %d matches on record" % len(rows))
+    browser.fonts_ready()
+    shot = os.path.join(out, name + ".png")
+    browser.screenshot(shot)
+    image = pp.load(shot)
+    newest_first = list(reversed(rows))
+    for i, row in enumerate(newest_first):
+        for team, (name_col, score_col, side_col) in (("first", (6, 7, 8)), ("second", (9, 10, 11))):
+            selector = "#matches li:nth-child(%d) .%s" % (i + 1, team)
+            expected = row[name_col]
+            # The record's apostrophe that keeps a spreadsheet from a formula is not shown.
+            if len(expected) > 1 and expected[0] == "'" and expected[1] in "=+-@\t\r":
+                expected = expected[1:]
+            shown = browser.evaluate("document.querySelector(%s).textContent"
+                                     % json.dumps(selector + " .name"))
+            expect(shown == expected, "match %d, %s team: %r, not %r" % (i + 1, team, shown, expected))
+            score = browser.evaluate("document.querySelector(%s).textContent"
+                                     % json.dumps(selector + " .score"))
+            expect(score == row[score_col], "match %d, %s team's score %s" % (i + 1, team, score))
+            v_shown = not browser.evaluate("document.querySelector(%s).hidden"
+                                           % json.dumps(selector + " .v"))
+            team_word = "Team 1" if team == "first" else "Team 2"
+            expect(v_shown == (row[12] == team_word), "match %d, %s team's V" % (i + 1, team))
+            if i < 3:
+                colour = RED if row[side_col] == "red" else BLUE
+                box = browser.rect(selector)
+                if box[1] + box[3] <= height:
+                    near = pp.fraction_near(image, box, colour)
+                    expect(near > 0.3, "match %d, %s team not in %s (%.2f)"
+                           % (i + 1, team, row[side_col], near))
+    expect(browser.evaluate("document.querySelectorAll('#matches b').length") == 0,
+           "a team's name was put into the page as HTML")
+    print("%s: %d matches, newest %s against %s" % (name, len(rows), newest_first[0][6],
+                                                    newest_first[0][9]))
+
+
 def main(argv):
     command, base, out = argv[1], argv[2], argv[3]
     if not base.endswith("/"):
@@ -487,7 +533,7 @@ def main(argv):
         browser = Browser(os.path.join(out, "chromium.log"))
         checks = {"waiting": check_waiting, "display": check_display,
                   "countdown": check_countdown, "paused": check_paused,
-                  "time-up": check_time_up}
+                  "time-up": check_time_up, "results": check_results}
         if command in checks:
             checks[command](browser, base, out, argv[4], *size(argv[5]))
         elif command == "banner":
