@@ -43,7 +43,7 @@ pin=$(printf '%d%05d' $((5 + RANDOM % 5)) $((RANDOM % 100000)))
 wrong_pin=$(printf '%06d' $(((10#$pin + 1) % 1000000)))
 
 second_host
-log "second host $ns at $there_ip and $there_ip2, this computer at $here_ip"
+log "second host (namespace of pid $ns_pid) at $there_ip and $there_ip2, this computer at $here_ip"
 
 start_xvfb 640x480 "$out_root/xvfb.log" || fail "Xvfb did not start"
 
@@ -81,7 +81,7 @@ mkdir -p "$out"
 start_program off
 log "$step: listening on port $port"
 
-via="ip netns exec $ns"
+via="$on_second_host"
 # curl's 7 is a connection that could not be made (refused: at once; a dropped one
 # would time out, 28).
 request from-there GET "http://$here_ip:$port/api/state" -H "Host: $here_ip:$port"
@@ -112,7 +112,7 @@ there="http://$here_ip:$port"
 here="http://127.0.0.1:$port"
 host_there=(-H "Host: $here_ip:$port")
 
-via="ip netns exec $ns"
+via="$on_second_host"
 expect "GET / from the second host" 200 page GET "$there/" "${host_there[@]}"
 cmp -s "$out/answers/page.body" "$run_dir/web/index.html" || fail "GET / is not web/index.html"
 expect "the state from the second host" 200 state GET "$there/api/state" "${host_there[@]}"
@@ -151,7 +151,7 @@ expect "the right PIN in the query after six wrong ones" 429 guess-right-query P
 via=""
 expect "the PIN over loopback" 200 loopback-pause POST "$here/api/command/toggle?pin=$pin"
 body_has loopback-pause '"message":"paused"'
-via="ip netns exec $ns"
+via="$on_second_host"
 expect "the PIN from $there_ip" 200 there-resume POST "$there/api/command/toggle" \
   "${host_there[@]}" -H "X-Quillmoor-Pin: $pin"
 body_has there-resume '"message":"resumed"'
@@ -160,7 +160,7 @@ log "$step: six wrong PINs shut $there_ip2 out (429); 127.0.0.1 and $there_ip st
 
 # Host headers, from both sides.
 for side in there here; do
-  if [ $side = there ]; then via="ip netns exec $ns" base=$there; else via="" base=$here; fi
+  if [ $side = there ]; then via="$on_second_host" base=$there; else via="" base=$here; fi
   expect "foreign Host ($side)" 421 foreign-$side GET "$base/api/state" -H "Host: attacker.example:$port"
   expect "foreign Host on a command ($side)" 421 foreign-command-$side POST \
     "$base/api/command/toggle" -H "Host: attacker.example:$port" -H "X-Quillmoor-Pin: $pin"
@@ -172,7 +172,7 @@ log "$step: foreign Host 421 from both sides, localhost and $here_ip answered"
 # No path reaches the file system beyond the pack's web/ files.
 n=0
 for side in there here; do
-  if [ $side = there ]; then via="ip netns exec $ns" base=$there; else via="" base=$here; fi
+  if [ $side = there ]; then via="$on_second_host" base=$there; else via="" base=$here; fi
   for path in /web/../Settings.dat /web/%2e%2e/Settings.dat /web/..%2fSettings.dat \
     /web/..%2FNetwork.ini /../../etc/passwd /web/Network.ini /web/.hidden /web//etc/passwd \
     /Settings.dat /Network.ini /web/ /web/%00index.html "/web/index.html%00.png"; do

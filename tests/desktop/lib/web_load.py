@@ -61,10 +61,13 @@ def open_fds():
 
 
 def malformed():
-    # What HTTP lets a server take: folded header lines and lines ended by LF alone.
+    # What HTTP lets a server take: folded header lines, lines ended by LF alone, and a
+    # request line split on other whitespace than a space (RFC 9112, 3: libmicrohttpd 1.0
+    # takes a tab there, 0.9 refuses it).
     tolerated = [
         b"GET /api/state HTTP/1.1\r\n" + HOST + b" folded continuation\r\n\r\n",
         b"GET /api/state HTTP/1.1\n" + HOST.replace(b"\r\n", b"\n") + b"\n",
+        b"GET /api/state\tHTTP/1.1\r\n" + HOST + b"\r\n",
     ]
     cases = [
         b"GARBAGE\r\n\r\n",
@@ -80,7 +83,6 @@ def malformed():
         b"GET /api/state HTTP/1.1\r\nHost: [::1\r\n\r\n",
         b"GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:99999999\r\n\r\n",
         b"GET /api/state HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: attacker.example\r\n\r\n",
-        b"GET /api/state\tHTTP/1.1\r\n" + HOST + b"\r\n",
         b"DELETE /api/state HTTP/1.1\r\n" + HOST + b"\r\n",
         b"GET /api/command/toggle HTTP/1.1\r\n" + HOST + b"\r\n",
         b"POST /api/command/score?team=red&delta=1000 HTTP/1.1\r\n" + HOST + b"\r\n",
