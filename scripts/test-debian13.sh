@@ -2,7 +2,8 @@
 # The README's commands on Debian 13, from a Debian 12 machine: makes a Debian 13
 # root with debootstrap from the archive this machine's apt uses, copies this tree into
 # it (the files git tracks or would track, as they are now), and runs inside it, under
-# chroot: scripts/install-deps.sh, the build with warnings as errors, every ctest test,
+# chroot: scripts/install-deps.sh, the format check, the build with warnings as errors,
+# every ctest test (as many at once as scripts/test.sh runs),
 # and scripts/test-deb.sh (the .deb built, installed, started as a new user, purged).
 # Run as root (it asks sudo otherwise). On Debian 13 it has nothing to add: exit code 77.
 #
@@ -163,9 +164,11 @@ log "Debian $(cat "$root/etc/debian_version") root ready in $root"
 inside --online install 'bash scripts/install-deps.sh &&
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends \
     dpkg-dev lintian desktop-file-utils man-db'
+# Debian 13's clang-format, which formats some constructs otherwise than Debian 12's.
+inside format 'bash scripts/check-format.sh'
 inside build 'cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_WERROR=ON &&
   cmake --build build -j"$(nproc)"'
 inside ctest 'QUILLMOOR_TEST_ARTIFACTS=$PWD/build/test-artifacts \
-  ctest --test-dir build --output-on-failure -j"$(nproc)"'
+  ctest --test-dir build --output-on-failure -j"$(($(nproc) * 3))"'
 inside debian-package 'bash scripts/test-deb.sh'
-log "passed: install, build with warnings as errors, every test, the .deb"
+log "passed: install, format, build with warnings as errors, every test, the .deb"

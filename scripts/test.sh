@@ -28,6 +28,9 @@ for arg in "$@"; do
 done
 
 jobs=$(nproc)
+# The desktop tests spend most of their time waiting (a match clock, a countdown, a
+# sound server), so ctest runs more of them than there are cores.
+test_jobs=$((jobs * 3))
 stage_lines=()
 failed_stages=()
 skipped_stages=()
@@ -83,21 +86,19 @@ normal_tests() {
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMOOR_WERROR=ON
   cmake --build build -j"$jobs"
   QUILLMOOR_TEST_ARTIFACTS="$PWD/build/test-artifacts" \
-    ctest --test-dir build --output-on-failure -j"$jobs"
+    ctest --test-dir build --output-on-failure -j"$test_jobs"
 }
 
 sanitizer_tests() {
   cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DQUILLMOOR_SANITIZE=ON \
     -DQUILLMOOR_BENCHMARKS=OFF -DQUILLMOOR_WERROR=ON
   cmake --build build-sanitize -j"$jobs"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    QUILLMOOR_TEST_ARTIFACTS="$PWD/build-sanitize/test-artifacts" \
-    ctest --test-dir build-sanitize --output-on-failure -j"$jobs" -LE desktop
-  # Every ending of the real program once more, built with the sanitizers: what runs on
-  # the way out after something it uses was freed shows as their report.
+  # The headless tests, and beside them every ending of the real program once more,
+  # built with the sanitizers: what runs on the way out after something it uses was
+  # freed shows as their report.
   ENDINGS_REPEAT=1 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     QUILLMOOR_TEST_ARTIFACTS="$PWD/build-sanitize/test-artifacts" \
-    ctest --test-dir build-sanitize --output-on-failure -R '^desktop\.endings$'
+    ctest --test-dir build-sanitize --output-on-failure -j"$test_jobs" -LE '^desktop$'
 }
 
 # The fuzz targets, each run once over every seed input (seconds; scripts/fuzz.sh runs

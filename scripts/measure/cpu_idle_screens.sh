@@ -50,10 +50,7 @@ c++ -std=c++20 -O2 -I"$here/../../kit/include" "$here/bare_window.cpp" -o "$scra
 
 start_xvfb "$screen" /dev/null
 if [ "$screen" != 640x480 ]; then
-  openbox >/dev/null 2>&1 &
-  wm_pid=$!
-  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
-  wait_for 20 wm_ready >/dev/null || { echo "the window manager did not start" >&2; exit 1; }
+  start_window_manager /dev/null || { echo "the window manager did not start" >&2; exit 1; }
 fi
 
 started_ns=$(date +%s%N)

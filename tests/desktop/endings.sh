@@ -6,11 +6,12 @@
 # runs and the music plays. A run fails on a crash, an allocator's or a sanitizer's
 # message, any X error, an unexpected exit code, or a program still running 8 s after its
 # ending. Ends with the count of passed runs per ending.
-# Arguments: the program, the data pack and a scratch folder. ENDINGS_REPEAT sets the
-# runs per ending (3).
+# Arguments: the program, the data pack, a scratch folder and, to try only it, one
+# ending (ctest runs one entry per ending, side by side). ENDINGS_REPEAT sets the runs
+# per ending (3).
 set -euo pipefail
 
-out_root="${3:-/tmp}/desktop-endings"
+out_root="${3:-/tmp}/desktop-endings${4:+-$4}"
 rm -rf "$out_root"
 mkdir -p "$out_root"
 source "$(dirname "$0")/lib/run_copy.sh"
@@ -32,8 +33,6 @@ fail() {
   exit 1
 }
 
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
-
 # The program's output without SDL's two lines about its disk audio driver.
 own_output() {
   without_web_address "$1" | grep -v -e 'CRITICAL: You are using the SDL disk' -e 'CRITICAL:  Writing to file' || true
@@ -53,9 +52,7 @@ run_ending() {
   out="$out_root/$ending-$2"
   mkdir -p "$out"
   start_xvfb 640x480 "$out/xvfb.log" || fail "Xvfb did not start"
-  openbox >"$out/openbox.log" 2>&1 &
-  wm_pid=$!
-  wait_for 20 wm_ready >/dev/null || fail "the window manager did not start"
+  start_window_manager "$out/openbox.log" || fail "the window manager did not start"
   # The pointer away from the menu's items, which follow it.
   xdotool mousemove 320 160
   cp "$run_dir/Settings.dat" "$out/Settings.dat"
@@ -141,6 +138,10 @@ run_ending() {
 }
 
 endings=(credits closed sigterm sigint display-lost sigterm-display-lost)
+if [ -n "${4:-}" ]; then
+  [[ " ${endings[*]} " == *" $4 "* ]] || { echo "endings: no ending '$4'" >&2; exit 2; }
+  endings=("$4")
+fi
 declare -A passed
 failed=0
 for ending in "${endings[@]}"; do

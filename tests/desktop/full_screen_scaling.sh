@@ -45,10 +45,7 @@ start_session() {
   stop_session
   start_xvfb "$1" "$out/xvfb.log" || fail "Xvfb did not start"
   if [ "$1" != 640x480 ]; then
-    openbox >"$out/openbox.log" 2>&1 &
-    wm_pid=$!
-    wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
-    wait_for 20 wm_ready >/dev/null || fail "the window manager did not start"
+    start_window_manager "$out/openbox.log" || fail "the window manager did not start"
   fi
 }
 

@@ -77,10 +77,7 @@ done
 
 # Larger than the window, so that its frame fits.
 start_xvfb 800x600 "$out/xvfb.log" || fail "Xvfb did not start"
-openbox >"$out/openbox.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
-wait_for 20 wm_ready >/dev/null || fail "the window manager did not start"
+start_window_manager "$out/openbox.log" || fail "the window manager did not start"
 
 eval "$(dbus-launch --sh-syntax)"
 dbus_pid=$DBUS_SESSION_BUS_PID

@@ -186,11 +186,8 @@ out="$out_root/$step"
 mkdir -p "$out"
 make_run_copy "$out/run"
 put_default_settings "$out/run"
-openbox >"$out/openbox.log" 2>&1 &
-wm_pid=$!
 # The window manager settles before the program opens its first window.
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
-wait_for 20 wm_ready >/dev/null || fail "the window manager did not start"
+start_window_manager "$out/openbox.log" || fail "the window manager did not start"
 audio="$out/audio.raw"
 start_program "$out/run" "$audio"
 

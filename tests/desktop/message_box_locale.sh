@@ -33,9 +33,7 @@ wait_for_poll=0.05
 # An 800x600 screen with a window manager, so that full screen and a window differ.
 screen_w=800 screen_h=600
 start_xvfb "${screen_w}x${screen_h}" "$out/xvfb.log" || fail "Xvfb did not start"
-openbox >"$out/openbox.log" 2>&1 &
-wm_pid=$!
-sleep 1
+start_window_manager "$out/openbox.log" || fail "the window manager did not start"
 
 # Windows named "Quillmoor" ("ID WxH+X+Y"), and the mapped ones among them by size: the
 # question box is smaller than 640x480. A window is made before it is mapped, and a

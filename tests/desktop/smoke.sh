@@ -53,9 +53,7 @@ run_once() {
   log "$name on $DISPLAY ($screen)"
   # Desktop full screen on a screen larger than the picture needs a window manager.
   if [ "$screen" != 640x480 ]; then
-    openbox >"$out/openbox.log" 2>&1 &
-    wm_pid=$!
-    sleep 1
+    start_window_manager "$out/openbox.log" || fail "the window manager did not start"
   fi
 
   # No sound card: ALSA with an empty configuration knows no device at all, wherever the

@@ -16,10 +16,13 @@
 #   late      started while the server has no output, one added later: no crash, and
 #             sound within 2 s
 # Ends with the count of passed runs per server, driver and case.
-# Arguments: the program, the data pack and the build folder (with the probe).
+# Arguments: the program, the data pack, the build folder (with the probe) and, to run
+# only them, a server, a driver and cases (ctest runs one entry per server and driver,
+# side by side, and the cues, which time what is heard, each alone).
 set -euo pipefail
 
-out_root="${3:-/tmp}/desktop-sound-servers"
+only=${4:+-$4}${5:+-$5}${6:+-${6// /-}}
+out_root="${3:-/tmp}/desktop-sound-servers$only"
 probe="${3:-/tmp}/tests/quillmoor_sound_probe"
 rm -rf "$out_root"
 mkdir -p "$out_root"
@@ -45,8 +48,6 @@ fail() {
   exit 1
 }
 
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
-
 # The kit's lines about the audio device, each as it must read.
 sound_line='^quillmoor: (no audio device: running silently \(.+\)|the audio device was lost: running silently until it is back|the audio device is back: playing sound|an audio device is there now: playing sound)$'
 # What the program printed besides them.
@@ -61,9 +62,7 @@ start_program() {
   local dir=$1
   shift
   start_xvfb 640x480 "$out/xvfb.log" || fail "Xvfb did not start"
-  openbox >"$out/openbox.log" 2>&1 &
-  wm_pid=$!
-  wait_for 20 wm_ready >/dev/null || fail "the window manager did not start"
+  start_window_manager "$out/openbox.log" || fail "the window manager did not start"
   xdotool mousemove 320 160
   local driver=()
   [ "$driver_name" = default ] || driver=(SDL_AUDIODRIVER="$driver_name")
@@ -251,9 +250,9 @@ run_case() {
 }
 
 # SOUND_SERVERS, SOUND_DRIVERS and SOUND_CASES narrow the runs (for trying one by hand).
-read -r -a servers <<<"${SOUND_SERVERS:-pulseaudio pipewire}"
-read -r -a drivers <<<"${SOUND_DRIVERS:-default pulseaudio pipewire}"
-cases=" ${SOUND_CASES:-endings cues outputs late} "
+read -r -a servers <<<"${4:-${SOUND_SERVERS:-pulseaudio pipewire}}"
+read -r -a drivers <<<"${5:-${SOUND_DRIVERS:-default pulseaudio pipewire}}"
+cases=" ${6:-${SOUND_CASES:-endings cues outputs late}} "
 declare -A passed tried
 failed=0
 attempt() {

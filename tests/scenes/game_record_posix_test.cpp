@@ -37,7 +37,7 @@ TEST_F(MatchRecordTest, PythonsCsvReaderTakesTheRowsBackAsWritten) {
       "with open('cells.txt', 'w', encoding='utf-8', newline='') as out:\n"
       "    for row in rows:\n"
       "        out.write(''.join(repr(c) + '\\n' for c in row) + '\\n')\n";
-  { std::ofstream("read_back.py", std::ios::binary) << script; }
+  std::ofstream("read_back.py", std::ios::binary) << script;
   ASSERT_EQ(std::system("/usr/bin/python3 read_back.py"), 0);
   const std::string cells = ReadFile("cells.txt");
   const auto rows = RecordedRows();

@@ -8,7 +8,7 @@ namespace kit::detail {
 
 LocalDateTime SystemLocalNow() {
   const time_t now = time(nullptr);
-  struct tm local {};
+  tm local = {};
   LocalDateTime t;
   if (localtime_r(&now, &local) == nullptr) return t;
   t.year = local.tm_year + 1900;

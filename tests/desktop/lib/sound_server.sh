@@ -47,6 +47,9 @@ sound_server_start() {  # sound_server_start KIND DIR
       ;;
     pipewire)
       local address
+      # WirePlumber keeps what it restores (default outputs, streams' volumes) under
+      # XDG_STATE_HOME: each server its own, so that servers side by side never share it.
+      export XDG_STATE_HOME="$dir/state" XDG_CONFIG_HOME="$dir/config"
       address=$(dbus-daemon --session --fork --print-address=1 --print-pid=3 3>"$dir/dbus.pid") ||
         fail "no D-Bus session for PipeWire"
       sound_server_pids+=("$(cat "$dir/dbus.pid")")

@@ -6,6 +6,8 @@
 #   end_session_on_exit            the EXIT trap (installed here; subshells that start
 #                                  a session of their own install it again)
 #   start_xvfb WxH LOG             starts Xvfb on a free display and exports DISPLAY
+#   start_window_manager LOG       starts openbox there and waits until it runs; sets
+#                                  wm_pid
 #   wait_for SECONDS COMMAND...    retries every $wait_for_poll s until COMMAND prints
 #   fail_showing_screen WHO WHAT   says WHO failed with WHAT, the program's output
 #                                  ($out/program.log) and where the screen and its
@@ -90,6 +92,33 @@ start_xvfb() {
   read -r -t 20 display_number <&"$fdpipe" || return 1
   exec {fdpipe}>&-
   export DISPLAY=":$display_number"
+  # A client started at once (a window manager that does not retry) must find it.
+  wait_for 20 xdpyinfo >/dev/null || {
+    echo "Xvfb on $DISPLAY does not answer" >>"$log"
+    return 1
+  }
+}
+
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -o 'window id.*'; }
+# Now and then, with many displays starting side by side, openbox fails to open a
+# display that answers other clients ("Failed to open the display", at once): it is
+# started again then, and says so.
+start_window_manager() {  # start_window_manager LOG
+  local log=$1 attempt end
+  for attempt in 1 2 3; do
+    openbox >"$log" 2>&1 &
+    wm_pid=$!
+    end=$((SECONDS + 20))
+    while kill -0 "$wm_pid" 2>/dev/null; do
+      [ -z "$(wm_ready 2>/dev/null)" ] || return 0
+      [ $SECONDS -lt $end ] || return 1
+      sleep "$wait_for_poll"
+    done
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+    echo "openbox ended as it started on $DISPLAY ($(tr '\n' ' ' <"$log")); started again" >&2
+  done
+  return 1
 }
 
 wait_for() {
