@@ -56,9 +56,25 @@ unzipped=$build/unzipped
 rm -rf "$unzipped"
 mkdir -p "$unzipped"
 unzip -q "$zip_file" -d "$unzipped"
-bash tests/desktop/windows/release.sh "$unzipped/Quillmoor-$version-win64" "$build"
-bash tests/desktop/windows/sound_server.sh "$unzipped/Quillmoor-$version-win64" "$build"
-bash tests/desktop/windows/web.sh "$unzipped/Quillmoor-$version-win64" "$build"
+# The release's desktop tests side by side, each in a copy of the prefix (one Wine
+# program at a time in a prefix: each test ends every program in its own).
+desktop_failed=()
+declare -A desktop_pids
+for test in release sound_server web; do
+  rm -rf "$build/wine-prefix-$test"
+  cp -a "$build/wine-prefix" "$build/wine-prefix-$test"
+  WINEPREFIX=$build/wine-prefix-$test bash "tests/desktop/windows/$test.sh" \
+    "$unzipped/Quillmoor-$version-win64" "$build" >"$build/desktop-$test.log" 2>&1 &
+  desktop_pids[$test]=$!
+done
+for test in release sound_server web; do
+  wait "${desktop_pids[$test]}" || desktop_failed+=("$test")
+  echo "--- tests/desktop/windows/$test.sh:"
+  cat "$build/desktop-$test.log"
+  rm -rf "$build/wine-prefix-$test"
+done
+[ ${#desktop_failed[@]} -eq 0 ] ||
+  { echo "test-windows: FAILED: the desktop test(s) ${desktop_failed[*]}" >&2; exit 1; }
 
 echo "Windows stage: build $((built - started)) s, tests $((tested - built)) s," \
   "release on the desktop $((SECONDS - tested)) s"
