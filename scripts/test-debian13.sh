@@ -2,9 +2,10 @@
 # The README's commands on Debian 13, from a Debian 12 machine: makes a Debian 13
 # root with debootstrap from the archive this machine's apt uses, copies this tree into
 # it (the files git tracks or would track, as they are now), and runs inside it, under
-# chroot: scripts/install-deps.sh, the format check, the build with warnings as errors,
-# every ctest test (as many at once as scripts/test.sh runs),
-# and scripts/test-deb.sh (the .deb built, installed, started as a new user, purged).
+# chroot: scripts/install-deps.sh, the format check with Debian 13's clang-format, the
+# build with warnings as errors, every ctest test (three jobs a core, as scripts/test.sh
+# runs them) and scripts/test-deb.sh (the .deb built, installed, started as a new user,
+# purged).
 # Run as root (it asks sudo otherwise). On Debian 13 it has nothing to add: exit code 77.
 #
 # The root as debootstrap made it is cached in ~/.cache/quillmoor/debian13/ (or

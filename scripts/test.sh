@@ -8,8 +8,9 @@
 #   thread sanitizer  the sound tests and the web API's under the thread sanitizer
 #   debian package    the .deb built, installed, driven as a new user, purged (as root)
 #   windows           the win64 release cross-built, its tests and the exe under Wine
-#   debian 13         on a Debian 12 machine: in a Debian 13 root, the install, the build
-#                     with warnings as errors, every test and the .deb (skipped on 13)
+#   debian 13         on a Debian 12 machine: in a Debian 13 root, the install, the
+#                     format check, the build with warnings as errors, every test and
+#                     the .deb (skipped on 13)
 # Every stage runs even after one failed, so that one run shows all that is wrong; the
 # exit code is non-zero when any failed. --fail-fast stops at the first failed stage.
 # A failed pixel check leaves its pictures in <build>/test-artifacts.
