@@ -145,11 +145,13 @@ def check_countdown(browser, base, out, name, width, height):
     browser.open(base, width, height)
     browser.wait_until("!document.getElementById('countdown').hidden", 10, "no countdown on the display")
     browser.fonts_ready()
+    # The digit is read between the two states, so that it is one of theirs however
+    # long each step takes (a digit read after the second state may be newer still).
     before = api_state(base)
     shot = os.path.join(out, name + ".png")
     browser.screenshot(shot)
-    after = api_state(base)
     digit = browser.evaluate("document.getElementById('countdown-digit').textContent")
+    after = api_state(base)
     counts = {str(s["countdown"]) for s in (before, after) if s["phase"] == "countdown"}
     expect(digit in counts, "the display counts %r, the program %s" % (digit, sorted(counts)))
     image = pp.load(shot)
